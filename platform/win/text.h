@@ -38,18 +38,21 @@ struct Text {
 
     Text() { c.fill(' '); }
     Text(std::string_view s) { assign(s); }  // NOLINT: implicit on purpose, like a literal
-    Text(const char* s) : Text(std::string_view(s)) {}
+    Text(const char* s) { assign_c(s, N); }  // a null pointer gives a blank text
 
     static constexpr std::size_t size() { return N; }
 
-    // Copies s, cut to N bytes, padded with blanks.
+    // Copies s, cut to N bytes, padded with blanks. s may be a view of this
+    // text itself (t.assign(t.slice(3, 8)) shifts left).
     void assign(std::string_view s) {
-        const std::size_t n = std::min(N, s.size());
-        std::copy_n(s.begin(), n, c.begin());
-        std::fill(c.begin() + static_cast<std::ptrdiff_t>(n), c.end(), ' ');
+        std::array<char, N> tmp;
+        tmp.fill(' ');
+        std::copy_n(s.begin(), std::min(N, s.size()), tmp.begin());
+        c = tmp;
     }
     // A text coming back from a library: NUL-terminated, padded with blanks.
     void assign_c(const char* s, std::size_t cap) {
+        if (s == nullptr) cap = 0;
         std::size_t n = 0;
         while (n < cap && n < N && s[n] != '\0') ++n;
         assign(std::string_view(s, n));
@@ -76,20 +79,32 @@ struct Text {
         if (from > to) return {};
         return std::string_view(c.data() + from - 1, to - from + 1);
     }
-    // Writes s into columns from..to, blank-padded, clamped to the field.
+    // Writes s into columns from..to, blank-padded, clamped to the field. s
+    // may be a view of this text itself: it is read before anything is written.
     void set_slice(std::size_t from, std::size_t to, std::string_view s) {
         if (from < 1) from = 1;
         if (to > N) to = N;
-        for (std::size_t i = from; i <= to; ++i) {
-            const std::size_t k = i - from;
-            c[i - 1] = k < s.size() ? s[k] : ' ';
-        }
+        if (from > to) return;
+        std::array<char, N> tmp;
+        const std::size_t n = std::min(to - from + 1, s.size());
+        std::copy_n(s.begin(), n, tmp.begin());
+        std::fill(tmp.begin() + static_cast<std::ptrdiff_t>(n), tmp.begin() + static_cast<std::ptrdiff_t>(to - from + 1), ' ');
+        std::copy_n(tmp.begin(), to - from + 1, c.begin() + static_cast<std::ptrdiff_t>(from - 1));
     }
 
     friend bool operator==(const Text& a, const Text& b) { return a.c == b.c; }
     template <std::size_t M>
     friend bool operator==(const Text& a, const Text<M>& b) { return text_equal(a.view(), b.view()); }
     friend bool operator==(const Text& a, std::string_view b) { return text_equal(a.view(), b); }
-    friend bool operator==(const Text& a, const char* b) { return text_equal(a.view(), b); }
+    friend bool operator==(const Text& a, const char* b) {
+        return text_equal(a.view(), b == nullptr ? std::string_view() : std::string_view(b));
+    }
+    // Ordering as if padded with blanks; the result is below, at or above 0.
     friend int operator<=>(const Text& a, const Text& b) { return text_compare(a.view(), b.view()); }
+    template <std::size_t M>
+    friend int operator<=>(const Text& a, const Text<M>& b) { return text_compare(a.view(), b.view()); }
+    friend int operator<=>(const Text& a, std::string_view b) { return text_compare(a.view(), b); }
+    friend int operator<=>(const Text& a, const char* b) {
+        return text_compare(a.view(), b == nullptr ? std::string_view() : std::string_view(b));
+    }
 };
