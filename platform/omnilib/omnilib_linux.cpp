@@ -1,0 +1,620 @@
+#include "platform/omnilib/omnilib_linux.h"
+
+#include "platform/qwin/shell.h"
+#include "platform/win/codepage.h"
+#include "platform/win/dospath.h"
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+std::atomic<unsigned> temp_counter{0};
+
+// Texts for the shell are UTF-8; the callers' texts are DOS code page.
+std::string shell_text(std::string_view dos) { return dos_to_utf8(dos); }
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string lower_ascii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return r;
+}
+
+bool plain_program_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == '+';
+}
+
+std::string env_or_empty(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr ? std::string(v) : std::string();
+}
+
+// Writes all of data to fd.
+bool write_all(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::filesystem::path temp_beside(const std::filesystem::path& target) {
+    const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
+                             std::to_string(temp_counter.fetch_add(1)) + ".tmp";
+    return target.parent_path() / name;
+}
+
+// Writes content into a new temporary file beside target and renames it over
+// target. False on any failure; target is then unchanged.
+bool replace_file(const std::filesystem::path& target, std::string_view content, mode_t mode = 0644) {
+    const std::filesystem::path tmp = temp_beside(target);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    bool ok = write_all(fd, content) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = ::rename(tmp.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
+}
+
+enum class Holder { absent, named, unreadable };
+
+// Reads a lock file: one line with the holder's name.
+Holder read_holder(const std::filesystem::path& p, std::string& name) {
+    name.clear();
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return errno == ENOENT ? Holder::absent : Holder::unreadable;
+    char buf[256];
+    std::size_t len = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf + len, sizeof buf - len);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        len += static_cast<std::size_t>(n);
+        if (len == sizeof buf) break;
+    }
+    ::close(fd);
+    if (len < 2 || len == sizeof buf || buf[len - 1] != '\n') return Holder::unreadable;
+    for (std::size_t i = 0; i + 1 < len; ++i) {
+        if (static_cast<unsigned char>(buf[i]) < 0x20) return Holder::unreadable;
+    }
+    name.assign(buf, len - 1);
+    if (text_len_trim(name) == 0) return Holder::unreadable;
+    return Holder::named;
+}
+
+bool same_user(std::string_view a, std::string_view b) {
+    return text_trim_right(a) == text_trim_right(b);
+}
+
+// The user name as a valid lock-file line, or "" when it cannot be one.
+std::string lock_user(std::string_view user) {
+    const std::string_view u = omni_text(user);
+    for (char c : u) {
+        if (static_cast<unsigned char>(c) < 0x20) return {};
+    }
+    std::size_t start = 0;
+    while (start < u.size() && u[start] == ' ') ++start;
+    if (start == u.size()) return {};
+    return std::string(u);
+}
+
+}  // namespace
+
+std::optional<ProgramCommand> parse_program_command(std::string_view command, std::string* why) {
+    auto fail = [why](const char* reason) -> std::optional<ProgramCommand> {
+        if (why != nullptr) *why = reason;
+        return std::nullopt;
+    };
+    const std::string_view line = omni_text(command);
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && is_blank(line[i])) ++i;
+        if (i >= line.size()) break;
+        std::string w;
+        bool quoted = false;
+        while (i < line.size() && (quoted || !is_blank(line[i]))) {
+            if (line[i] == '"') {
+                quoted = !quoted;
+            } else {
+                w += line[i];
+            }
+            ++i;
+        }
+        if (quoted) return fail("unterminated quote");
+        words.push_back(std::move(w));
+    }
+    if (words.empty()) return fail("empty command");
+
+    ProgramCommand pc;
+    pc.word = words.front();
+    const std::string& w = pc.word;
+    if (w.find('/') != std::string::npos) return fail("program name holds '/'");
+    for (char c : w) {
+        if (static_cast<unsigned char>(c) < 0x20) return fail("program name holds a control character");
+    }
+    // DOS folders: each component between backslashes; ".." is refused.
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t bs = w.find('\\', from);
+        const std::string_view comp = std::string_view(w).substr(from, bs == std::string::npos ? w.npos : bs - from);
+        if (comp == "..") return fail("program name leaves its folder");
+        if (bs == std::string::npos) break;
+        from = bs + 1;
+    }
+    std::string_view base = std::string_view(w).substr(from);
+    const std::size_t colon = base.rfind(':');
+    if (colon != std::string_view::npos) base.remove_prefix(colon + 1);
+    if (base.empty() || base == "." || base == "..") return fail("no program name");
+    const std::size_t dot = base.rfind('.');
+    if (dot != std::string_view::npos) base = base.substr(0, dot);
+    std::string name = lower_ascii(base);
+    if (name.empty() || name.front() == '.') return fail("no program name");
+    for (char c : name) {
+        if (!plain_program_char(c)) return fail("program name is not a plain file name");
+    }
+    pc.program = std::move(name);
+    pc.args.assign(words.begin() + 1, words.end());
+    return pc;
+}
+
+std::optional<std::string> lock_file_name(int32_t plan) {
+    if (plan < 0 || plan > 9999) return std::nullopt;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "lock%04d.lck", static_cast<int>(plan));
+    return std::string(buf);
+}
+
+std::array<int32_t, 4> frame_offsets(int32_t which, const FrameClass& frame) {
+    int32_t cls = frame.resolution_class;
+    if (cls < 0 || cls > 4) cls = 0;
+    const int32_t add = cls <= 1 ? 0 : (cls == 2 ? 1 : 2);
+    const auto grow = [add](int32_t v) { return v > 0 ? v + add : (v < 0 ? v - add : v); };
+    std::array<int32_t, 4> o{};
+    switch (which) {
+    case 1: o = {3, 3, -3, -3}; break;
+    case 2: o = {3, -3, 0, 0}; break;
+    case 3: o = {3, 2, -3, 2}; break;
+    case 4: o = {3, -2, -3, -2}; break;
+    default: return o;
+    }
+    for (auto& v : o) v = grow(v);
+    return o;
+}
+
+LinuxOmnilib::LinuxOmnilib() = default;
+
+LinuxOmnilib::~LinuxOmnilib() { release_instance_lock(); }
+
+void LinuxOmnilib::set_program_folder(const std::filesystem::path& folder) { program_folder_ = folder; }
+
+std::filesystem::path LinuxOmnilib::program_folder() const {
+    if (!program_folder_.empty()) return program_folder_;
+    const std::string env = env_or_empty("SKD_PROGRAM_DIR");
+    if (!env.empty()) return env;
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path(".") : exe.parent_path();
+}
+
+void LinuxOmnilib::set_user_name(std::string name) { user_name_ = std::move(name); }
+
+void LinuxOmnilib::set_config_folder(const std::filesystem::path& folder) { config_folder_ = folder; }
+
+std::filesystem::path LinuxOmnilib::config_folder() const {
+    if (!config_folder_.empty()) return config_folder_;
+    const std::string xdg = env_or_empty("XDG_CONFIG_HOME");
+    if (!xdg.empty() && xdg.front() == '/') return std::filesystem::path(xdg) / "skeldau";
+    std::string home = env_or_empty("HOME");
+    if (home.empty()) {
+        if (const passwd* pw = ::getpwuid(::geteuid()); pw != nullptr && pw->pw_dir != nullptr) home = pw->pw_dir;
+    }
+    if (home.empty()) home = "/tmp";
+    return std::filesystem::path(home) / ".config" / "skeldau";
+}
+
+void LinuxOmnilib::set_runtime_folder(const std::filesystem::path& folder) { runtime_folder_ = folder; }
+
+void LinuxOmnilib::set_program_name(std::string name) { program_name_ = std::move(name); }
+
+void LinuxOmnilib::release_instance_lock() {
+    if (instance_fd_ >= 0) {
+        ::close(instance_fd_);
+        instance_fd_ = -1;
+    }
+}
+
+int32_t LinuxOmnilib::start(std::string_view command, bool wait) {
+    std::string why;
+    const auto pc = parse_program_command(command, &why);
+    const std::string shown = shell_text(pc ? std::string_view(pc->word) : omni_text(command));
+    const auto not_available = [&shown]() {
+        shell().message_box("Programmstart", "Das Programm \"" + shown + "\" ist nicht verfügbar.", BoxKind::ok);
+        return omni_not_available;
+    };
+    if (!pc) return not_available();
+    const std::filesystem::path exe = program_folder() / pc->program;
+    struct stat st {};
+    if (::stat(exe.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(exe.c_str(), X_OK) != 0) {
+        return not_available();
+    }
+
+    std::vector<std::string> argv_store;
+    argv_store.push_back(exe.string());
+    argv_store.insert(argv_store.end(), pc->args.begin(), pc->args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_store) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (!wait) flags |= POSIX_SPAWN_SETSID;
+    posix_spawnattr_setflags(&attr, flags);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGQUIT);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+
+    // A chained program may be another instance of this one.
+    if (!wait) release_instance_lock();
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, exe.c_str(), nullptr, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        shell().message_box("Programmstart",
+                            "Das Programm \"" + shown + "\" konnte nicht gestartet werden (" + std::strerror(rc) + ").",
+                            BoxKind::ok);
+        return omni_start_failed;
+    }
+    if (!wait) {
+        last_started_ = pid;
+        return omni_ok;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return omni_start_failed;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? omni_ok : omni_start_failed;
+}
+
+int32_t LinuxOmnilib::run_next_program(std::string_view command) { return start(command, false); }
+
+int32_t LinuxOmnilib::run_next_windows_program(std::string_view command) { return start(command, false); }
+
+int32_t LinuxOmnilib::run_mdi_window(std::string_view) { return 0; }
+
+int32_t LinuxOmnilib::run_ostrana_rechenkern(std::string_view command) { return start(command, true); }
+
+int32_t LinuxOmnilib::set_foreground_rz_manager() { return omni_ok; }
+
+int32_t LinuxOmnilib::aktualisieren_rz_manager() { return omni_ok; }
+
+std::optional<std::filesystem::path> LinuxOmnilib::lock_path(int32_t plan, std::string_view plan_folder) {
+    const auto name = lock_file_name(plan);
+    const std::string_view folder = omni_text(plan_folder);
+    if (!name || folder.empty()) return std::nullopt;
+    const DosPathResult r = dos_map(folder);
+    if (!r.ok) return std::nullopt;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(r.path, ec)) return std::nullopt;
+    return r.path / *name;
+}
+
+int32_t LinuxOmnilib::is_position_locked(int32_t plan, int32_t& locked, std::string_view plan_folder) {
+    locked = 0;
+    const auto p = lock_path(plan, plan_folder);
+    if (!p) return omni_bad_argument;
+    std::string holder;
+    switch (read_holder(*p, holder)) {
+    case Holder::absent: return omni_ok;
+    case Holder::named: locked = same_user(holder, get_name()) ? 0 : 1; return omni_ok;
+    case Holder::unreadable: locked = 1; return omni_ok;
+    }
+    return omni_ok;
+}
+
+int32_t LinuxOmnilib::lock_position(int32_t plan, std::string_view user, std::string_view plan_folder) {
+    const auto p = lock_path(plan, plan_folder);
+    const std::string u = lock_user(user);
+    if (!p || u.empty()) return omni_bad_argument;
+    const std::string content = u + "\n";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::filesystem::path tmp = temp_beside(*p);
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) return omni_io_error;
+        bool ok = write_all(fd, content) && ::fsync(fd) == 0;
+        ok = ::close(fd) == 0 && ok;
+        if (!ok) {
+            ::unlink(tmp.c_str());
+            return omni_io_error;
+        }
+        const int rc = ::link(tmp.c_str(), p->c_str());
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        if (rc == 0) return omni_ok;
+        if (err != EEXIST) {
+            if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP) return omni_io_error;
+            // No hard links here: create the lock file exclusively. A reader
+            // that finds it still empty takes it as held by another user.
+            const int lfd = ::open(p->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (lfd >= 0) {
+                bool lok = write_all(lfd, content) && ::fsync(lfd) == 0;
+                lok = ::close(lfd) == 0 && lok;
+                if (lok) return omni_ok;
+                ::unlink(p->c_str());
+                return omni_io_error;
+            }
+            if (errno != EEXIST) return omni_io_error;
+        }
+        std::string holder;
+        switch (read_holder(*p, holder)) {
+        case Holder::absent: continue;  // released meanwhile: try again
+        case Holder::named: return same_user(holder, u) ? omni_ok : omni_locked_by_other;
+        case Holder::unreadable: return omni_locked_by_other;
+        }
+    }
+    return omni_locked_by_other;
+}
+
+int32_t LinuxOmnilib::unlock_position(int32_t plan, std::string_view plan_folder) {
+    const auto p = lock_path(plan, plan_folder);
+    if (!p) return omni_bad_argument;
+    std::string holder;
+    switch (read_holder(*p, holder)) {
+    case Holder::absent: return omni_ok;
+    case Holder::unreadable: return omni_not_held;
+    case Holder::named:
+        if (!same_user(holder, get_name())) return omni_not_held;
+        if (::unlink(p->c_str()) != 0 && errno != ENOENT) return omni_io_error;
+        return omni_ok;
+    }
+    return omni_ok;
+}
+
+void LinuxOmnilib::message_lock_position(WindowHandle) {
+    shell().message_box("Position gesperrt",
+                        "Die Position wird gerade von einem anderen Benutzer bearbeitet.", BoxKind::ok);
+}
+
+std::string LinuxOmnilib::get_name() {
+    if (!user_name_.empty()) return user_name_;
+    std::string name;
+    std::vector<char> buf(16384);
+    passwd pw{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
+        found->pw_name != nullptr) {
+        name = found->pw_name;
+    }
+    if (name.empty()) name = env_or_empty("USER");
+    if (name.empty()) name = env_or_empty("LOGNAME");
+    if (name.empty()) name = "unbekannt";
+    return name;
+}
+
+int32_t LinuxOmnilib::is_projekt_schreibgeschuzt(std::string_view plan_file) {
+    const std::string_view t = omni_text(plan_file);
+    if (t.empty()) return 1;
+    const DosPathResult r = dos_map(t);
+    if (!r.ok) return 1;
+    std::error_code ec;
+    const std::filesystem::path folder = r.path.parent_path();
+    if (!std::filesystem::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0) return 1;
+    if (std::filesystem::exists(r.path, ec) && ::access(r.path.c_str(), W_OK) != 0) return 1;
+    return 0;
+}
+
+void LinuxOmnilib::error_message_openan(std::string_view path, int32_t iostat) {
+    shell().message_box("Fehler beim Öffnen",
+                        "Die Datei " + shell_text(omni_text(path)) + " kann nicht geöffnet werden (Status " +
+                            std::to_string(iostat) + ").",
+                        BoxKind::ok);
+}
+
+void LinuxOmnilib::error_message(std::string_view text) {
+    shell().message_box("Fehler", shell_text(omni_text(text)), BoxKind::ok);
+}
+
+void LinuxOmnilib::mesbox(std::string_view text) {
+    shell().message_box("Hinweis", shell_text(omni_text(text)), BoxKind::ok);
+}
+
+int32_t LinuxOmnilib::message_temporary_speichern(WindowHandle window) { return temporary_speichern_dlg(window, 0); }
+
+int32_t LinuxOmnilib::temporary_speichern_dlg(WindowHandle, int32_t param) {
+    std::vector<std::string> fields{std::to_string(param)};
+    const int32_t answer = shell().dialog(dialog_temporary_save, fields);
+    return answer == box_ok || answer == box_yes ? 1 : 0;
+}
+
+int32_t LinuxOmnilib::copyf(std::string_view source, std::string_view target) {
+    const std::string_view s = omni_text(source);
+    const std::string_view t = omni_text(target);
+    if (s.empty() || t.empty()) return omni_bad_argument;
+    const DosPathResult rs = dos_map(s);
+    const DosPathResult rt = dos_map(t);
+    if (!rs.ok || !rt.ok) return omni_bad_argument;
+    const int in = ::open(rs.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return omni_io_error;
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return omni_io_error;
+    }
+    const std::filesystem::path tmp = temp_beside(rt.path);
+    const int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        ::close(in);
+        return omni_io_error;
+    }
+    bool ok = true;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        if (!write_all(out, std::string_view(buf, static_cast<std::size_t>(n)))) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(in);
+    ok = ok && ::fchmod(out, (st.st_mode & 0777) | S_IRUSR | S_IWUSR) == 0;
+    ok = ok && ::fsync(out) == 0;
+    ok = ::close(out) == 0 && ok;
+    if (ok) ok = ::rename(tmp.c_str(), rt.path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return omni_io_error;
+    }
+    return omni_ok;
+}
+
+std::string LinuxOmnilib::modify_date(std::string_view path) {
+    const std::string_view t = omni_text(path);
+    if (t.empty()) return {};
+    const DosPathResult r = dos_map(t);
+    struct stat st {};
+    if (!r.ok || ::stat(r.path.c_str(), &st) != 0) return {};
+    std::tm tm{};
+    const time_t when = st.st_mtime;
+    if (::localtime_r(&when, &tm) == nullptr) return {};
+    char buf[32];
+    const std::size_t n = std::strftime(buf, sizeof buf, "%d/%m/%Y %H:%M:%S", &tm);
+    return std::string(buf, n);
+}
+
+int32_t LinuxOmnilib::rw_page_dbs(int32_t mode, int32_t& page_switch, int32_t& page_number) {
+    const std::filesystem::path file = config_folder() / "page_dbs";
+    if (mode == 1) {
+        page_switch = 0;
+        page_number = 0;
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return errno == ENOENT ? omni_ok : omni_io_error;
+        char buf[64];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        ::close(fd);
+        if (n <= 0) return omni_io_error;
+        std::string_view s(buf, static_cast<std::size_t>(n));
+        int32_t a = 0;
+        int32_t b = 0;
+        auto r1 = std::from_chars(s.data(), s.data() + s.size(), a);
+        if (r1.ec != std::errc() || r1.ptr == s.data() + s.size() || *r1.ptr != ' ') return omni_io_error;
+        auto r2 = std::from_chars(r1.ptr + 1, s.data() + s.size(), b);
+        if (r2.ec != std::errc() || r2.ptr == s.data() + s.size() || *r2.ptr != '\n' ||
+            r2.ptr + 1 != s.data() + s.size()) {
+            return omni_io_error;
+        }
+        page_switch = a;
+        page_number = b;
+        return omni_ok;
+    }
+    if (mode == 0) {
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+        if (ec) return omni_io_error;
+        const std::string line = std::to_string(page_switch) + " " + std::to_string(page_number) + "\n";
+        return replace_file(file, line) ? omni_ok : omni_io_error;
+    }
+    return omni_bad_argument;
+}
+
+int32_t LinuxOmnilib::is_another_app_running() {
+    if (instance_fd_ >= 0) return 0;
+    std::filesystem::path folder = runtime_folder_;
+    if (folder.empty()) {
+        const std::string xdg = env_or_empty("XDG_RUNTIME_DIR");
+        folder = !xdg.empty() && xdg.front() == '/'
+                     ? std::filesystem::path(xdg) / "skeldau"
+                     : std::filesystem::path("/tmp/skeldau-" + std::to_string(::geteuid()));
+    }
+    std::error_code ec;
+    if (std::filesystem::create_directories(folder, ec)) ::chmod(folder.c_str(), 0700);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return 0;
+    std::string name = program_name_;
+    if (name.empty()) {
+        const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        name = ec ? std::string("skeldau") : exe.filename().string();
+    }
+    for (char& c : name) {
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20) c = '_';
+    }
+    if (name.empty() || name == "." || name == "..") name = "skeldau";
+    const std::filesystem::path file = folder / (name + ".lock");
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return 0;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return err == EWOULDBLOCK ? 1 : 0;
+    }
+    instance_fd_ = fd;
+    return 0;
+}
+
+int32_t LinuxOmnilib::create_listen_der_eingabe_dialog(std::string_view program_code, WindowHandle,
+                                                        std::string& name) {
+    std::vector<std::string> fields{shell_text(omni_text(program_code)), shell_text(omni_text(name))};
+    const int32_t answer = shell().dialog(dialog_input_list, fields);
+    if (answer == box_ok && fields.size() > 1) name = utf8_to_dos(fields[1]).substr(0, 16);
+    return answer;
+}
+
+void LinuxOmnilib::center_window(WindowHandle) {}
+
+int32_t LinuxOmnilib::about_dialog(WindowHandle, int32_t param) {
+    std::vector<std::string> fields{std::to_string(param)};
+    return shell().dialog(dialog_about, fields);
+}
+
+char LinuxOmnilib::decimal_separator() {
+    locale_t loc = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+    if (loc == static_cast<locale_t>(nullptr)) return '.';
+    const char* radix = ::nl_langinfo_l(RADIXCHAR, loc);
+    char c = radix != nullptr && radix[0] != '\0' ? radix[0] : '.';
+    ::freelocale(loc);
+    if (static_cast<unsigned char>(c) >= 0x80 || static_cast<unsigned char>(c) < 0x20) c = '.';
+    return c;
+}
+
+void LinuxOmnilib::tab_n(int32_t which, const FrameClass& frame, std::array<int32_t, 4>& offsets) {
+    offsets = frame_offsets(which, frame);
+}

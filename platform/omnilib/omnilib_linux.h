@@ -1,0 +1,131 @@
+// omnilib on Linux.
+//
+// Program starts: the first word of a command line names the program, e.g.
+// "KALON2.EXE", "C:\SKELDAU\KALON2.EXE" or "Redak32.exe /s K1 /prj C:\Haus".
+// Its DOS folder is dropped, the last extension removed and the rest lower
+// cased: the executable "kalon2" in the program folder. The rest of the line is
+// split on blanks into the argument vector; a double-quoted part is one
+// argument (the quotes removed). The program is started with that vector
+// directly (never through a shell), in a session of its own, so that it
+// outlives the caller. A name that is not a plain file name (it holds "/", a
+// ".." folder or a control character) or that has no executable in the
+// program folder is reported through the shell as not available ("Das
+// Programm ... ist nicht verfügbar.") and gives omni_not_available.
+// run_ostrana_rechenkern starts the kernel the same way but waits for it to
+// end, so that the caller can test the project again afterwards; its result
+// is omni_ok when the kernel ended with exit code 0.
+//
+// Position locks: the file "lockNNNN.lck" (NNNN the position number, 4
+// digits) in the plan folder, holding the holder's user name and a line feed.
+// It is made by writing a temporary file and linking it into place, so the
+// lock file never exists without its content and two processes can never
+// both take it. A lock file whose content is not one line of a name counts as
+// held by another user.
+//
+// modify_date: "dd/mm/yyyy hh:mm:ss" in local time, e.g. "21/12/2026 10:42:50"
+// (the plan-record readers test for "/" in columns 3 and 6).
+//
+// RW_Page_dbs: the file "page_dbs" in the config folder, one line "a b".
+//
+// Single instance: flock on "<program>.lock" in the runtime folder, held
+// for the life of this object (or until a chained program is started).
+//
+// Frame offsets TAB_N1 to TAB_N4 (pixels; a and b for the upper left corner,
+// c and d for the lower right, as the frame routines add them):
+//   resolution class 0, 1: TAB_N1 (3, 3, -3, -3)  TAB_N2 (3, -3)
+//                          TAB_N3 (3, 2, -3, 2)   TAB_N4 (3, -2, -3, -2)
+//   class 2 adds 1 to every magnitude, classes 3 and 4 add 2.
+#pragma once
+
+#include "platform/omnilib/omnilib.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+struct ProgramCommand {
+    std::string program;             // executable file name: "kalon2"
+    std::string word;                // the first word as written: "KALON2.EXE"
+    std::vector<std::string> args;   // the arguments after it
+};
+
+// Splits a command line. nullopt with why filled when the line is empty, a
+// quote is not closed or the program name is not a plain file name.
+std::optional<ProgramCommand> parse_program_command(std::string_view command, std::string* why = nullptr);
+
+// "lock0007.lck" for position 7; nullopt outside 0 to 9999.
+std::optional<std::string> lock_file_name(int32_t plan);
+
+// The fixed frame offsets described above.
+std::array<int32_t, 4> frame_offsets(int32_t which, const FrameClass& frame);
+
+class LinuxOmnilib : public Omnilib {
+public:
+    LinuxOmnilib();
+    ~LinuxOmnilib() override;
+    LinuxOmnilib(const LinuxOmnilib&) = delete;
+    LinuxOmnilib& operator=(const LinuxOmnilib&) = delete;
+
+    // Settings. Defaults: program folder $SKD_PROGRAM_DIR, else the folder of
+    // /proc/self/exe; user name from the password entry of the effective
+    // user, else $USER or $LOGNAME; config folder $XDG_CONFIG_HOME/skeldau,
+    // else ~/.config/skeldau; runtime folder $XDG_RUNTIME_DIR/skeldau, else
+    // /tmp/skeldau-<uid>; program name the file name of /proc/self/exe.
+    void set_program_folder(const std::filesystem::path& folder);
+    std::filesystem::path program_folder() const;
+    void set_user_name(std::string name);
+    void set_config_folder(const std::filesystem::path& folder);
+    std::filesystem::path config_folder() const;
+    void set_runtime_folder(const std::filesystem::path& folder);
+    void set_program_name(std::string name);
+
+    // The process started last by run_next_program or
+    // run_next_windows_program (-1 when none), for callers that wait on it.
+    pid_t last_started() const { return last_started_; }
+    // Gives up the single-instance lock (done before a chained start).
+    void release_instance_lock();
+
+    int32_t run_next_program(std::string_view command) override;
+    int32_t run_next_windows_program(std::string_view command) override;
+    int32_t run_mdi_window(std::string_view path) override;
+    int32_t run_ostrana_rechenkern(std::string_view command) override;
+    int32_t set_foreground_rz_manager() override;
+    int32_t aktualisieren_rz_manager() override;
+    int32_t is_position_locked(int32_t plan, int32_t& locked, std::string_view plan_folder) override;
+    int32_t lock_position(int32_t plan, std::string_view user, std::string_view plan_folder) override;
+    int32_t unlock_position(int32_t plan, std::string_view plan_folder) override;
+    void message_lock_position(WindowHandle frame) override;
+    std::string get_name() override;
+    int32_t is_projekt_schreibgeschuzt(std::string_view plan_file) override;
+    void error_message_openan(std::string_view path, int32_t iostat) override;
+    void error_message(std::string_view text) override;
+    void mesbox(std::string_view text) override;
+    int32_t message_temporary_speichern(WindowHandle window) override;
+    int32_t temporary_speichern_dlg(WindowHandle owner, int32_t param) override;
+    int32_t copyf(std::string_view source, std::string_view target) override;
+    std::string modify_date(std::string_view path) override;
+    int32_t rw_page_dbs(int32_t mode, int32_t& page_switch, int32_t& page_number) override;
+    int32_t is_another_app_running() override;
+    int32_t create_listen_der_eingabe_dialog(std::string_view program_code, WindowHandle frame,
+                                             std::string& name) override;
+    void center_window(WindowHandle window) override;
+    int32_t about_dialog(WindowHandle owner, int32_t param) override;
+    char decimal_separator() override;
+    void tab_n(int32_t which, const FrameClass& frame, std::array<int32_t, 4>& offsets) override;
+
+private:
+    // Resolves and starts a command; wait: wait for the end (kernel).
+    int32_t start(std::string_view command, bool wait);
+    std::optional<std::filesystem::path> lock_path(int32_t plan, std::string_view plan_folder);
+
+    std::filesystem::path program_folder_;
+    std::string user_name_;
+    std::filesystem::path config_folder_;
+    std::filesystem::path runtime_folder_;
+    std::string program_name_;
+    int instance_fd_ = -1;
+    pid_t last_started_ = -1;
+};

@@ -1,0 +1,251 @@
+#include "platform/qwin/headless_shell.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string_view strip(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+std::optional<int32_t> parse_int(std::string_view s) {
+    int32_t v = 0;
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, v);
+    if (ec != std::errc() || p != end) return std::nullopt;
+    return v;
+}
+
+std::optional<int32_t> parse_box_word(std::string_view w) {
+    if (w == "ok") return box_ok;
+    if (w == "cancel") return box_cancel;
+    if (w == "yes") return box_yes;
+    if (w == "no") return box_no;
+    auto n = parse_int(w);
+    if (n && (*n == box_ok || *n == box_cancel || *n == box_yes || *n == box_no)) return n;
+    return std::nullopt;
+}
+
+std::string_view first_word(std::string_view line) {
+    const auto end = line.find_first_of(" \t");
+    return line.substr(0, end);
+}
+
+}  // namespace
+
+bool shell_script_words(std::string_view line, std::vector<std::string>& words) {
+    words.clear();
+    std::size_t i = 0;
+    const std::size_t n = line.size();
+    while (i < n) {
+        while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= n) break;
+        std::string w;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                const char c = line[i++];
+                if (c == '"') { closed = true; break; }
+                if (c == '\\' && i < n && (line[i] == '"' || line[i] == '\\')) {
+                    w += line[i++];
+                } else {
+                    w += c;
+                }
+            }
+            if (!closed) return false;
+        } else {
+            while (i < n && line[i] != ' ' && line[i] != '\t') w += line[i++];
+        }
+        words.push_back(std::move(w));
+    }
+    return true;
+}
+
+std::optional<ShellAnswer> parse_shell_answer(std::string_view line) {
+    std::vector<std::string> w;
+    if (!shell_script_words(strip(line), w) || w.empty()) return std::nullopt;
+    ShellAnswer a;
+    if (w[0] == "box") {
+        if (w.size() != 2) return std::nullopt;
+        auto v = parse_box_word(w[1]);
+        if (!v) return std::nullopt;
+        a.type = ShellAnswer::Type::box;
+        a.answer = *v;
+        return a;
+    }
+    if (w[0] == "dialog") {
+        if (w.size() < 3) return std::nullopt;
+        auto id = parse_int(w[1]);
+        auto v = parse_int(w[2]);
+        if (!id || !v) return std::nullopt;
+        a.type = ShellAnswer::Type::dialog;
+        a.dialog_id = *id;
+        a.answer = *v;
+        a.set_fields = w.size() > 3;
+        a.fields.assign(w.begin() + 3, w.end());
+        return a;
+    }
+    return std::nullopt;
+}
+
+int32_t HeadlessShell::message_box(std::string_view title, std::string_view text, BoxKind kind) {
+    std::lock_guard lock(mutex_);
+    ShellEvent e;
+    e.type = ShellEvent::Type::box;
+    e.kind = kind;
+    e.title = title;
+    e.text = text;
+    if (!answers_.empty() && answers_.front().type == ShellAnswer::Type::box &&
+        box_answer_fits(kind, answers_.front().answer)) {
+        e.answer = answers_.front().answer;
+        answers_.pop_front();
+    } else {
+        e.answer = box_default_answer(kind);
+        e.defaulted = true;
+        e.mismatch = !answers_.empty();
+    }
+    events_.push_back(e);
+    return e.answer;
+}
+
+int32_t HeadlessShell::dialog(int32_t id, std::vector<std::string>& fields) {
+    std::lock_guard lock(mutex_);
+    ShellEvent e;
+    e.type = ShellEvent::Type::dialog;
+    e.dialog_id = id;
+    e.fields_in = fields;
+    if (!answers_.empty() && answers_.front().type == ShellAnswer::Type::dialog &&
+        answers_.front().dialog_id == id) {
+        const ShellAnswer& a = answers_.front();
+        e.answer = a.answer;
+        if (a.set_fields) {
+            if (fields.size() < a.fields.size()) fields.resize(a.fields.size());
+            for (std::size_t i = 0; i < a.fields.size(); ++i) fields[i] = a.fields[i];
+        }
+        answers_.pop_front();
+    } else {
+        e.answer = 1;
+        e.defaulted = true;
+        e.mismatch = !answers_.empty();
+    }
+    e.fields_out = fields;
+    events_.push_back(e);
+    return e.answer;
+}
+
+void HeadlessShell::beep() {
+    std::lock_guard lock(mutex_);
+    ShellEvent e;
+    e.type = ShellEvent::Type::beep;
+    events_.push_back(e);
+}
+
+void HeadlessShell::push_box(int32_t answer) {
+    std::lock_guard lock(mutex_);
+    ShellAnswer a;
+    a.type = ShellAnswer::Type::box;
+    a.answer = answer;
+    answers_.push_back(std::move(a));
+}
+
+void HeadlessShell::push_dialog(int32_t id, int32_t answer) {
+    std::lock_guard lock(mutex_);
+    ShellAnswer a;
+    a.type = ShellAnswer::Type::dialog;
+    a.dialog_id = id;
+    a.answer = answer;
+    answers_.push_back(std::move(a));
+}
+
+void HeadlessShell::push_dialog(int32_t id, int32_t answer, std::vector<std::string> fields) {
+    std::lock_guard lock(mutex_);
+    ShellAnswer a;
+    a.type = ShellAnswer::Type::dialog;
+    a.dialog_id = id;
+    a.answer = answer;
+    a.set_fields = true;
+    a.fields = std::move(fields);
+    answers_.push_back(std::move(a));
+}
+
+int32_t HeadlessShell::load_script(std::string_view script) {
+    std::lock_guard lock(mutex_);
+    int32_t first_bad = 0;
+    int32_t number = 0;
+    while (!script.empty()) {
+        const auto nl = script.find('\n');
+        const std::string_view raw = script.substr(0, nl);
+        script = nl == std::string_view::npos ? std::string_view() : script.substr(nl + 1);
+        ++number;
+        const std::string_view line = strip(raw);
+        if (line.empty() || line.front() == '#') continue;
+        const std::string_view w = first_word(line);
+        if (w == "box" || w == "dialog") {
+            auto a = parse_shell_answer(line);
+            if (a) {
+                answers_.push_back(std::move(*a));
+            } else if (first_bad == 0) {
+                first_bad = number;
+            }
+            continue;
+        }
+        lines_.emplace_back(line);
+    }
+    return first_bad;
+}
+
+int32_t HeadlessShell::load_script_file(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return -1;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return -1;
+    return load_script(ss.str());
+}
+
+std::optional<std::string> HeadlessShell::take_line() {
+    std::lock_guard lock(mutex_);
+    if (lines_.empty()) return std::nullopt;
+    std::string s = std::move(lines_.front());
+    lines_.pop_front();
+    return s;
+}
+
+std::size_t HeadlessShell::pending_lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_.size();
+}
+
+std::size_t HeadlessShell::pending_answers() const {
+    std::lock_guard lock(mutex_);
+    return answers_.size();
+}
+
+std::vector<ShellEvent> HeadlessShell::events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+}
+
+std::size_t HeadlessShell::beeps() const {
+    std::lock_guard lock(mutex_);
+    std::size_t n = 0;
+    for (const auto& e : events_) n += e.type == ShellEvent::Type::beep ? 1 : 0;
+    return n;
+}
+
+void HeadlessShell::clear_events() {
+    std::lock_guard lock(mutex_);
+    events_.clear();
+}
+
+void HeadlessShell::reset() {
+    std::lock_guard lock(mutex_);
+    answers_.clear();
+    lines_.clear();
+    events_.clear();
+}

@@ -1,0 +1,106 @@
+// The headless shell: no window. Message boxes and dialogs answer from a
+// script, and every box and dialog shown is recorded so that tests can read
+// what the user would have seen.
+//
+// Script (text, one entry a line; leading and trailing blanks ignored):
+//
+//   # a comment            lines starting with '#' and empty lines are skipped
+//   box ok                 answer to the next message box: ok, cancel, yes, no
+//                          or a button number (1, 2, 6, 7)
+//   dialog 112 1           answer to the next dialog, which must be dialog 112:
+//                          its end code is 1, its fields stay as they were
+//   dialog 113 1 D "Haus 7"
+//                          the same with new field texts, from field 0 on; a
+//                          field is a word or a double-quoted text in which
+//                          \" and \\ stand for " and \ ; fields not named keep
+//                          their text, fields beyond the dialog's are added
+//   anything else          kept in order for other consumers of the script
+//                          (keys, characters, clicks, timer ticks): take_line()
+//
+// Box and dialog answers form one queue, used in order. A request takes the
+// answer at the head of the queue when it fits (a box answer that is one of
+// the box's buttons, a dialog answer with the same id). When the queue is
+// empty, or its head does not fit, the shell takes the default answer and
+// records that it did (defaulted; mismatch when an unfitting answer was left
+// at the head, which stays queued):
+//   message box  the first button: OK (ok, ok-cancel) or Yes (yes-no, yes-no-cancel)
+//   dialog       1 (OK / confirmed), fields unchanged
+#pragma once
+
+#include "platform/qwin/shell.h"
+
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ShellAnswer {
+    enum class Type { box, dialog };
+    Type type = Type::box;
+    int32_t answer = box_ok;
+    int32_t dialog_id = 0;             // dialogs only
+    bool set_fields = false;           // dialogs: replace fields from 0 on
+    std::vector<std::string> fields;
+};
+
+struct ShellEvent {
+    enum class Type { box, dialog, beep };
+    Type type = Type::box;
+    BoxKind kind = BoxKind::ok;        // boxes
+    std::string title;                 // boxes
+    std::string text;                  // boxes
+    int32_t dialog_id = 0;             // dialogs
+    std::vector<std::string> fields_in;   // dialogs: as handed in
+    std::vector<std::string> fields_out;  // dialogs: as handed back
+    int32_t answer = 0;
+    bool defaulted = false;            // no scripted answer was used
+    bool mismatch = false;             // defaulted because the head answer did not fit
+};
+
+// Splits the words of a script line: blanks separate, double quotes group,
+// \" and \\ escape inside quotes. False on an unterminated quote.
+bool shell_script_words(std::string_view line, std::vector<std::string>& words);
+
+// Parses one box or dialog line ("box yes", "dialog 112 1 ..."). nullopt when
+// the line is not a well-formed answer line.
+std::optional<ShellAnswer> parse_shell_answer(std::string_view line);
+
+class HeadlessShell : public Shell {
+public:
+    int32_t message_box(std::string_view title, std::string_view text, BoxKind kind) override;
+    int32_t dialog(int32_t id, std::vector<std::string>& fields) override;
+    void beep() override;
+
+    void push_box(int32_t answer);
+    // Without fields the dialog's fields stay as they were.
+    void push_dialog(int32_t id, int32_t answer);
+    void push_dialog(int32_t id, int32_t answer, std::vector<std::string> fields);
+
+    // Appends a script. Returns 0, or the number (from 1) of the first line
+    // that starts with "box" or "dialog" but is not well formed; such lines
+    // are skipped, the others are still taken.
+    int32_t load_script(std::string_view script);
+    // The same from a file; -1 when it cannot be read.
+    int32_t load_script_file(const std::filesystem::path& file);
+
+    // The next script line that is neither an answer nor a comment.
+    std::optional<std::string> take_line();
+    std::size_t pending_lines() const;
+    std::size_t pending_answers() const;
+
+    std::vector<ShellEvent> events() const;
+    std::size_t beeps() const;
+    void clear_events();
+    // Forgets the script and the record.
+    void reset();
+
+private:
+    mutable std::mutex mutex_;
+    std::deque<ShellAnswer> answers_;
+    std::deque<std::string> lines_;
+    std::vector<ShellEvent> events_;
+};

@@ -1,0 +1,62 @@
+// The window shell as the programs see it: message boxes, the numbered
+// dialogs and the beep. The framework and the platform libraries never talk to
+// a window system directly; they ask the current shell. Two shells exist: the
+// headless shell (answers from a script; tests and unattended runs) and the
+// interactive one.
+//
+// All texts handed to a shell are UTF-8; callers convert from the DOS code
+// page before the call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Buttons of a message box. The icon of the original call is not modelled.
+enum class BoxKind : int32_t { ok, ok_cancel, yes_no, yes_no_cancel };
+
+// Answers, numbered as the window system numbers its buttons.
+inline constexpr int32_t box_ok = 1;
+inline constexpr int32_t box_cancel = 2;
+inline constexpr int32_t box_yes = 6;
+inline constexpr int32_t box_no = 7;
+
+// Numbered dialogs of the resource library, plus omnilib's input-list dialog.
+inline constexpr int32_t dialog_about = 103;            // fields: [0] program parameter
+inline constexpr int32_t dialog_picture = 109;
+inline constexpr int32_t dialog_picture_large = 116;
+inline constexpr int32_t dialog_temporary_save = 112;   // answer nonzero = save
+inline constexpr int32_t dialog_project = 113;
+inline constexpr int32_t dialog_drives_projects = 114;
+inline constexpr int32_t dialog_load_reference = 122;
+inline constexpr int32_t dialog_input_list = 900;       // fields: [0] program code, [1] list name in/out
+
+// True when answer is one of the buttons of kind.
+bool box_answer_fits(BoxKind kind, int32_t answer);
+// The first button of kind: OK or Yes.
+int32_t box_default_answer(BoxKind kind);
+// "ok", "ok-cancel", "yes-no", "yes-no-cancel".
+std::string_view box_kind_name(BoxKind kind);
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    // Shows a modal message box; returns the button pressed (box_ok, ...).
+    virtual int32_t message_box(std::string_view title, std::string_view text, BoxKind kind) = 0;
+
+    // Runs numbered dialog id. fields carry the dialog's texts in and out
+    // (their meaning is the dialog's); the result is the dialog's end code
+    // (1 = OK/confirmed, 2 = cancelled, other values as the dialog defines).
+    virtual int32_t dialog(int32_t id, std::vector<std::string>& fields) = 0;
+
+    virtual void beep() = 0;
+};
+
+// The current shell. Before any set_shell (or after set_shell(nullptr)) it is
+// a process-wide headless shell with an empty script.
+Shell& shell();
+// Makes s current; not owning: s must outlive its use. nullptr restores the
+// built-in headless shell.
+void set_shell(Shell* s);

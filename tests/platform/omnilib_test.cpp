@@ -1,0 +1,446 @@
+#include "platform/omnilib/omnilib.h"
+#include "platform/omnilib/omnilib_linux.h"
+#include "platform/omnilib/omnilib_recording.h"
+#include "platform/qwin/headless_shell.h"
+#include "platform/win/dospath.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <regex>
+#include <spawn.h>
+#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void spit(const fs::path& p, std::string_view s) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << s;
+}
+
+int wait_exit(pid_t pid) {
+    int st = 0;
+    if (waitpid(pid, &st, 0) != pid) return -1;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+class OmnilibTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/skd_omnilib_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        dos_clear_drives();
+        dos_set_drive('C', root);
+        dos_set_current('C');
+        fs::create_directories(root / "SKELDAU" / "W7" / "D1");
+        fs::create_directories(root / "bin");
+        o.set_program_folder(root / "bin");
+        o.set_user_name("anna");
+        o.set_config_folder(root / "config" / "skeldau");
+        o.set_runtime_folder(root / "run");
+        o.set_program_name("kalon1");
+        set_shell(&sh);
+    }
+    void TearDown() override {
+        set_shell(nullptr);
+        set_omnilib(nullptr);
+        dos_clear_drives();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    // A stand-in program that writes its arguments, one a line, to out.
+    void stand_in(const std::string& name, const fs::path& out) {
+        const fs::path p = root / "bin" / name;
+        spit(p, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + out.string() + "'\n");
+        fs::permissions(p, fs::perms::owner_all);
+    }
+
+    static constexpr const char* plan = "C:\\SKELDAU\\W7\\D1\\";
+    fs::path root;
+    LinuxOmnilib o;
+    HeadlessShell sh;
+};
+
+TEST(ProgramCommand, MapsNameAndSplitsArguments) {
+    struct Case {
+        std::string_view line;
+        const char* program;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"KALON2.EXE", "kalon2", {}},
+        {std::string_view("KALON2.EXE\0junk", 15), "kalon2", {}},
+        {"C:\\SKELDAU\\KALON2.EXE WAND", "kalon2", {"WAND"}},
+        {"  Redak32.exe /s K1 /prj \"C:\\Mein Haus\" /pos X  ", "redak32",
+         {"/s", "K1", "/prj", "C:\\Mein Haus", "/pos", "X"}},
+        {"STAPEL", "stapel", {}},
+        {"kalo.exe a;b $HOME `x` \"\"", "kalo", {"a;b", "$HOME", "`x`", ""}},
+    };
+    for (const auto& c : cases) {
+        const auto pc = parse_program_command(c.line);
+        ASSERT_TRUE(pc) << c.line;
+        EXPECT_EQ(pc->program, c.program) << c.line;
+        EXPECT_EQ(pc->args, c.args) << c.line;
+    }
+    const char* refused[] = {"", "    ", "../kalon2", "bin/kalon2", "..\\KALON2.EXE", "C:\\A\\..\\KALON2.EXE",
+                             "\"KALON2.EXE", "KAL|ON2.EXE", ".EXE", "C:\\SKELDAU\\"};
+    for (const char* line : refused) EXPECT_FALSE(parse_program_command(line)) << line;
+}
+
+TEST_F(OmnilibTest, StartsStandInWithArgumentVectorNotThroughShell) {
+    const fs::path out = root / "args.txt";
+    stand_in("kalon2", out);
+    EXPECT_EQ(o.run_next_program("C:\\SKELDAU\\KALON2.EXE WAND \"a b\" $(touch pwned);x"), omni_ok);
+    ASSERT_GT(o.last_started(), 0);
+    EXPECT_EQ(wait_exit(o.last_started()), 0);
+    EXPECT_EQ(slurp(out), "WAND\na b\n$(touch\npwned);x\n");
+    EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
+    EXPECT_TRUE(sh.events().empty());
+
+    // The kernel start waits for the kernel to end.
+    const fs::path kout = root / "kernel.txt";
+    stand_in("kern", kout);
+    EXPECT_EQ(o.run_ostrana_rechenkern("C:\\KERN.E /n /c C:|Haus|WAND"), omni_ok);
+    EXPECT_EQ(slurp(kout), "/n\n/c\nC:|Haus|WAND\n");
+}
+
+TEST_F(OmnilibTest, MissingOrUnsafeProgramIsNotAvailable) {
+    stand_in("kalon2", root / "x.txt");
+    spit(root / "bin" / "kalo", "#!/bin/sh\n");  // not executable
+    fs::create_directories(root / "bin" / "rzman");  // a folder, not a program
+    const char* lines[] = {"CALC.EXE", "KALO.EXE", "RZMAN.EXE /s K1", "..\\KALON2.EXE", "../bin/kalon2", ""};
+    for (const char* line : lines) {
+        sh.clear_events();
+        EXPECT_EQ(o.run_next_windows_program(line), omni_not_available) << line;
+        const auto ev = sh.events();
+        ASSERT_EQ(ev.size(), 1u) << line;
+        EXPECT_NE(ev[0].text.find("nicht verfügbar"), std::string::npos) << ev[0].text;
+    }
+    EXPECT_EQ(o.run_ostrana_rechenkern("NOKERNEL.EXE /n"), omni_not_available);
+    EXPECT_EQ(o.run_mdi_window("druck.lst"), 0);
+}
+
+TEST_F(OmnilibTest, LockCarriesHolderAndGuardsAgainstOtherUsers) {
+    LinuxOmnilib bert;
+    bert.set_user_name("bert");
+    int32_t locked = -1;
+
+    EXPECT_EQ(o.lock_position(7, Text<50>("anna"), plan), omni_ok);
+    EXPECT_EQ(slurp(root / "SKELDAU" / "W7" / "D1" / "lock0007.lck"), "anna\n");
+    EXPECT_EQ(o.lock_position(7, "anna", plan), omni_ok);  // re-entrant
+    EXPECT_EQ(o.is_position_locked(7, locked, plan), omni_ok);
+    EXPECT_EQ(locked, 0);
+
+    EXPECT_EQ(bert.is_position_locked(7, locked, plan), omni_ok);
+    EXPECT_EQ(locked, 1);
+    EXPECT_EQ(bert.lock_position(7, "bert", plan), omni_locked_by_other);
+    EXPECT_EQ(bert.unlock_position(7, plan), omni_not_held);
+    EXPECT_EQ(slurp(root / "SKELDAU" / "W7" / "D1" / "lock0007.lck"), "anna\n");
+
+    EXPECT_EQ(bert.lock_position(8, "bert", plan), omni_ok);  // other positions are free
+    EXPECT_EQ(o.unlock_position(7, plan), omni_ok);
+    EXPECT_FALSE(fs::exists(root / "SKELDAU" / "W7" / "D1" / "lock0007.lck"));
+    EXPECT_EQ(bert.is_position_locked(7, locked, plan), omni_ok);
+    EXPECT_EQ(locked, 0);
+    EXPECT_EQ(o.unlock_position(7, plan), omni_ok);  // nothing to release
+
+    // Content that names nobody counts as another user's lock.
+    for (const char* content : {"", "anna", "\n", "an\x01na\n"}) {
+        spit(root / "SKELDAU" / "W7" / "D1" / "lock0009.lck", content);
+        EXPECT_EQ(o.is_position_locked(9, locked, plan), omni_ok);
+        EXPECT_EQ(locked, 1) << content;
+        EXPECT_EQ(o.lock_position(9, "anna", plan), omni_locked_by_other);
+    }
+
+    struct Bad {
+        int32_t plan;
+        const char* folder;
+    };
+    const Bad bad[] = {{-1, plan}, {10000, plan}, {7, ""}, {7, "C:\\SKELDAU\\W8\\D1\\"}, {7, "Q:\\X\\"}};
+    for (const auto& b : bad) {
+        EXPECT_EQ(o.lock_position(b.plan, "anna", b.folder), omni_bad_argument) << b.folder;
+        EXPECT_EQ(o.is_position_locked(b.plan, locked, b.folder), omni_bad_argument) << b.folder;
+        EXPECT_EQ(locked, 0);
+    }
+    EXPECT_EQ(o.lock_position(7, "   ", plan), omni_bad_argument);
+}
+
+TEST_F(OmnilibTest, RacingProcessesNeverBothHoldALock) {
+    constexpr int racers = 8;
+    for (int32_t pos = 1; pos <= 10; ++pos) {
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        std::vector<pid_t> kids;
+        for (int k = 0; k < racers; ++k) {
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                close(go[1]);
+                char c;
+                (void)!read(go[0], &c, 1);
+                LinuxOmnilib me;
+                me.set_user_name("user" + std::to_string(k));
+                _exit(me.lock_position(pos, "user" + std::to_string(k), plan) == omni_ok ? 0 : 1);
+            }
+            kids.push_back(pid);
+        }
+        close(go[0]);
+        close(go[1]);  // start them all
+        int winners = 0;
+        for (pid_t pid : kids) winners += wait_exit(pid) == 0 ? 1 : 0;
+        EXPECT_EQ(winners, 1) << "position " << pos;
+        char name[16];
+        std::snprintf(name, sizeof name, "lock%04d.lck", pos);
+        const std::string holder = slurp(root / "SKELDAU" / "W7" / "D1" / name);
+        EXPECT_TRUE(std::regex_match(holder, std::regex("user[0-7]\n"))) << holder;
+    }
+    for (const auto& e : fs::directory_iterator(root / "SKELDAU" / "W7" / "D1")) {
+        EXPECT_EQ(e.path().extension(), ".lck") << e.path();  // no temporary files left
+    }
+}
+
+TEST_F(OmnilibTest, CopyReplacesTargetOrLeavesItUnchanged) {
+    const fs::path d1 = root / "SKELDAU" / "W7" / "D1";
+    spit(d1 / "dat0007.001", std::string("neu\0\xff", 5));
+    spit(root / "arb1", "alt");
+    int32_t status = -1;
+    set_omnilib(&o);
+    copyf("C:\\SKELDAU\\W7\\D1\\DAT0007.001", "C:\\ARB1", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(slurp(root / "arb1"), std::string("neu\0\xff", 5));
+
+    spit(root / "arb1", "alt");
+    const char* failing[][2] = {{"C:\\SKELDAU\\W7\\D1\\dat0008.001", "C:\\arb1"},
+                                {"C:\\SKELDAU\\W7\\D1", "C:\\arb1"},
+                                {"C:\\SKELDAU\\W7\\D1\\dat0007.001", "C:\\fehlt\\arb1"},
+                                {"C:\\SKELDAU\\W7\\D1\\dat0007.001", "C:\\SKELDAU"},
+                                {"Q:\\x", "C:\\arb1"}};
+    for (const auto& f : failing) {
+        copyf(f[0], f[1], status);
+        EXPECT_NE(status, 0) << f[0] << " -> " << f[1];
+    }
+    EXPECT_EQ(slurp(root / "arb1"), "alt");
+    for (const auto& e : fs::directory_iterator(root)) {
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
+}
+
+TEST_F(OmnilibTest, ModifyDateIsDayMonthYearWithSlashes) {
+    const fs::path f = root / "SKELDAU" / "W7" / "D1" / "dat0007.001";
+    spit(f, "x");
+    std::tm tm{};
+    tm.tm_year = 2026 - 1900;
+    tm.tm_mon = 11;
+    tm.tm_mday = 21;
+    tm.tm_hour = 10;
+    tm.tm_min = 42;
+    tm.tm_sec = 50;
+    tm.tm_isdst = -1;
+    const time_t when = mktime(&tm);
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, f.c_str(), times, 0), 0);
+    set_omnilib(&o);
+    Text<25> date("stale");
+    modify_date("C:\\SKELDAU\\W7\\D1\\DAT0007.001\0xx", date);
+    EXPECT_EQ(date.str(), "21/12/2026 10:42:50      ");
+    modify_date("C:\\SKELDAU\\W7\\D1\\dat0099.001", date);
+    EXPECT_TRUE(date.blank());
+}
+
+TEST_F(OmnilibTest, PageValuesRoundTripInConfigFolder) {
+    int32_t a = 5;
+    int32_t b = 5;
+    EXPECT_EQ(o.rw_page_dbs(1, a, b), omni_ok);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 0);
+    a = 1;
+    b = 1234;
+    EXPECT_EQ(o.rw_page_dbs(0, a, b), omni_ok);
+    a = b = 0;
+    LinuxOmnilib later;
+    later.set_config_folder(root / "config" / "skeldau");
+    EXPECT_EQ(later.rw_page_dbs(1, a, b), omni_ok);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 1234);
+
+    for (const char* content : {"", "1", "1 x\n", "1 2", "1 2\n3\n", "99999999999 1\n"}) {
+        spit(root / "config" / "skeldau" / "page_dbs", content);
+        a = b = 7;
+        EXPECT_EQ(o.rw_page_dbs(1, a, b), omni_io_error) << content;
+        EXPECT_EQ(a, 0);
+        EXPECT_EQ(b, 0);
+    }
+    EXPECT_EQ(o.rw_page_dbs(2, a, b), omni_bad_argument);
+}
+
+TEST_F(OmnilibTest, SecondInstanceSeesTheFirst) {
+    const auto other_instance = [this]() {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            LinuxOmnilib me;
+            me.set_runtime_folder(root / "run");
+            me.set_program_name("kalon1");
+            _exit(me.is_another_app_running());
+        }
+        return wait_exit(pid);
+    };
+    EXPECT_EQ(other_instance(), 0);  // nobody runs yet
+    EXPECT_EQ(o.is_another_app_running(), 0);
+    EXPECT_EQ(o.is_another_app_running(), 0);  // asking again is no second instance
+    EXPECT_EQ(other_instance(), 1);
+    o.release_instance_lock();
+    EXPECT_EQ(other_instance(), 0);
+}
+
+TEST_F(OmnilibTest, WriteProtection) {
+    const fs::path planf = root / "SKELDAU" / "W7" / "D1" / "PLANN";
+    spit(planf, "x");
+    EXPECT_EQ(o.is_projekt_schreibgeschuzt("C:\\SKELDAU\\W7\\D1\\plann"), 0);
+    EXPECT_EQ(o.is_projekt_schreibgeschuzt("C:\\SKELDAU\\W7\\D1\\plann1"), 0);
+    EXPECT_NE(o.is_projekt_schreibgeschuzt("C:\\SKELDAU\\W9\\D1\\plann"), 0);
+    EXPECT_NE(o.is_projekt_schreibgeschuzt(""), 0);
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    fs::permissions(planf, fs::perms::owner_read);
+    EXPECT_NE(o.is_projekt_schreibgeschuzt("C:\\SKELDAU\\W7\\D1\\plann"), 0);
+    fs::permissions(planf, fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(planf.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_NE(o.is_projekt_schreibgeschuzt("C:\\SKELDAU\\W7\\D1\\plann"), 0);
+    fs::permissions(planf.parent_path(), fs::perms::owner_all);
+}
+
+TEST_F(OmnilibTest, MessagesAndDialogsGoThroughTheShell) {
+    set_omnilib(&o);
+    Error_Message_Openan("C:\\SKELDAU\\W7\\D1\\PLANN\0", 6414);
+    mesbox("WAND 1          POSITION NICHT VORHANDEN\0 ");
+    Error_Message("PullDownNummer > 10 ist unzul\x84\xe1ig");
+    Message_LockPosition(42);
+    auto ev = sh.events();
+    ASSERT_EQ(ev.size(), 4u);
+    EXPECT_NE(ev[0].text.find("C:\\SKELDAU\\W7\\D1\\PLANN"), std::string::npos);
+    EXPECT_NE(ev[0].text.find("6414"), std::string::npos);
+    EXPECT_EQ(ev[1].text, "WAND 1          POSITION NICHT VORHANDEN");
+    EXPECT_EQ(ev[2].text, "PullDownNummer > 10 ist unzuläßig");
+    EXPECT_NE(ev[3].text.find("anderen Benutzer"), std::string::npos);
+
+    sh.clear_events();
+    sh.push_dialog(dialog_temporary_save, 1);
+    sh.push_dialog(dialog_temporary_save, 2);
+    EXPECT_EQ(TemporarySpeichernDlg(42, 0), 1);
+    EXPECT_EQ(Message_Temporary_Speichern(42), 0);
+    EXPECT_EQ(TemporarySpeichernDlg(42, 0), 1);  // no answer left: confirmed by default
+    sh.push_dialog(dialog_input_list, 1, {"407", "LISTEÄ"});
+    Text<17> name("ALT");
+    name(4) = '\0';
+    EXPECT_EQ(Create_Listen_der_Eingabe_Dialog("407", 42, name), 1);
+    EXPECT_EQ(name.str(), std::string("LISTE\x8e           ", 17));
+    EXPECT_EQ(AboutSkeldauQuickWinDlg(42, 343), 1);
+    ev = sh.events();
+    ASSERT_EQ(ev.size(), 5u);
+    EXPECT_EQ(ev[3].fields_in, (std::vector<std::string>{"407", "ALT"}));
+    EXPECT_EQ(ev[4].dialog_id, dialog_about);
+    EXPECT_EQ(ev[4].fields_in, std::vector<std::string>{"343"});
+}
+
+TEST_F(OmnilibTest, DecimalSeparatorFollowsEnvironmentWithoutTouchingProcessLocale) {
+    const char* old = std::getenv("LC_ALL");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("LC_ALL", "C", 1);
+    set_omnilib(&o);
+    char sep = '?';
+    punkt_line(sep);
+    EXPECT_EQ(sep, '.');
+    setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
+    punkt_line(sep);
+    EXPECT_EQ(sep, '.');
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+
+    // A German locale, compiled into the test folder, gives the comma. (The C
+    // library leaks its LOCPATH list in newlocale, so not under the leak checker.)
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool leak_checked = true;
+#elif defined(__has_feature)
+    constexpr bool leak_checked = __has_feature(address_sanitizer);
+#else
+    constexpr bool leak_checked = false;
+#endif
+    const std::string target = (root / "locale" / "de_DE.UTF-8").string();
+    fs::create_directories(root / "locale");
+    std::vector<std::string> args{"localedef", "-i", "de_DE", "-f", "UTF-8", target};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const bool built = !leak_checked && posix_spawnp(&pid, "localedef", nullptr, nullptr, argv.data(), environ) == 0 &&
+                       wait_exit(pid) == 0 && fs::exists(target);
+    if (built) {
+        setenv("LOCPATH", (root / "locale").c_str(), 1);
+        setenv("LC_ALL", "de_DE.UTF-8", 1);
+        punkt_line(sep);
+        EXPECT_EQ(sep, ',');
+        EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+        unsetenv("LOCPATH");
+    }
+    if (old != nullptr) setenv("LC_ALL", saved.c_str(), 1); else unsetenv("LC_ALL");
+    if (!built) GTEST_SKIP() << "no localedef for a German locale";
+}
+
+TEST(RecordingOmnilib, RecordsCallsAndAnswersFromScript) {
+    RecordingOmnilib rec;
+    rec.user_name = "bert";
+    rec.push_result("IsPositionLocked", 1);
+    rec.set_result("copyf", 3);
+    set_omnilib(&rec);
+
+    EXPECT_EQ(Run_Next_Program(std::string_view("KALON2.EXE\0   ", 14)), 0);
+    int32_t locked = 0;
+    EXPECT_EQ(IsPositionLocked(7, locked, "C:\\SKELDAU\\W7\\D1\\"), omni_ok);
+    EXPECT_EQ(locked, 1);
+    EXPECT_EQ(IsPositionLocked(7, locked, "C:\\SKELDAU\\W7\\D1\\"), omni_ok);
+    EXPECT_EQ(locked, 0);
+    Text<50> user;
+    get_name(user);
+    EXPECT_EQ(user.str(), "bert" + std::string(46, ' '));
+    int32_t status = 0;
+    copyf("A", "B", status);
+    EXPECT_EQ(status, 3);
+    int32_t a = 1;
+    int32_t b = 17;
+    RW_Page_dbs(0, a, b);
+    a = b = 0;
+    RW_Page_dbs(1, a, b);
+    EXPECT_EQ(b, 17);
+    std::array<int32_t, 2> two{};
+    TAB_N2(two, FrameClass{3, 2});
+    SetForeground_SkeldauRZManager();
+    set_omnilib(nullptr);
+
+    std::vector<std::string> names;
+    for (const auto& c : rec.calls()) names.push_back(c.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Run_Next_Program", "IsPositionLocked", "IsPositionLocked",
+                                               "get_name", "copyf", "RW_Page_dbs", "RW_Page_dbs", "TAB_N2",
+                                               "SetForeground_SkeldauRZManager"}));
+    EXPECT_EQ(rec.calls()[0].args, std::vector<std::string>{"KALON2.EXE"});
+    EXPECT_EQ(rec.calls()[1].args, (std::vector<std::string>{"7", "C:\\SKELDAU\\W7\\D1\\"}));
+    EXPECT_EQ(rec.calls()[7].args, (std::vector<std::string>{"3", "2"}));
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include "platform/qwin/headless_shell.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(HeadlessShell, ScriptAnswersInOrderAndKeepsOtherLines) {
+    HeadlessShell s;
+    EXPECT_EQ(s.load_script("# start\n"
+                            "box no\n"
+                            "key F1\n"
+                            "\n"
+                            "dialog 112 2\r\n"
+                            "  dialog 113 1 D \"Haus \\\"7\\\"\"  \n"
+                            "click 3 4\n"),
+              0);
+    EXPECT_EQ(s.pending_answers(), 3u);
+
+    EXPECT_EQ(s.message_box("Frage", "Weiter?", BoxKind::yes_no), box_no);
+    std::vector<std::string> f112;
+    EXPECT_EQ(s.dialog(dialog_temporary_save, f112), 2);
+    std::vector<std::string> f113{"C", "alt", "bleibt"};
+    EXPECT_EQ(s.dialog(dialog_project, f113), 1);
+    EXPECT_EQ(f113, (std::vector<std::string>{"D", "Haus \"7\"", "bleibt"}));
+    s.beep();
+
+    EXPECT_EQ(s.take_line(), "key F1");
+    EXPECT_EQ(s.take_line(), "click 3 4");
+    EXPECT_EQ(s.take_line(), std::nullopt);
+
+    const auto ev = s.events();
+    ASSERT_EQ(ev.size(), 4u);
+    EXPECT_EQ(ev[0].type, ShellEvent::Type::box);
+    EXPECT_EQ(ev[0].kind, BoxKind::yes_no);
+    EXPECT_EQ(ev[0].title, "Frage");
+    EXPECT_EQ(ev[0].text, "Weiter?");
+    EXPECT_FALSE(ev[0].defaulted);
+    EXPECT_EQ(ev[2].dialog_id, dialog_project);
+    EXPECT_EQ(ev[2].fields_in, (std::vector<std::string>{"C", "alt", "bleibt"}));
+    EXPECT_EQ(ev[2].fields_out, f113);
+    EXPECT_EQ(ev[3].type, ShellEvent::Type::beep);
+    EXPECT_EQ(s.beeps(), 1u);
+}
+
+TEST(HeadlessShell, DefaultsToFirstButtonWhenScriptIsEmpty) {
+    struct Case {
+        BoxKind kind;
+        int32_t answer;
+    };
+    const Case cases[] = {{BoxKind::ok, box_ok},
+                          {BoxKind::ok_cancel, box_ok},
+                          {BoxKind::yes_no, box_yes},
+                          {BoxKind::yes_no_cancel, box_yes}};
+    HeadlessShell s;
+    for (const auto& c : cases) {
+        EXPECT_EQ(s.message_box("T", "x", c.kind), c.answer) << box_kind_name(c.kind);
+    }
+    std::vector<std::string> fields{"a"};
+    EXPECT_EQ(s.dialog(dialog_about, fields), 1);
+    EXPECT_EQ(fields, std::vector<std::string>{"a"});
+    for (const auto& e : s.events()) {
+        EXPECT_TRUE(e.defaulted);
+        EXPECT_FALSE(e.mismatch);
+    }
+}
+
+TEST(HeadlessShell, AnswerThatDoesNotFitStaysQueued) {
+    HeadlessShell s;
+    s.push_box(box_no);               // not a button of an OK box
+    s.push_dialog(dialog_project, 2);
+
+    EXPECT_EQ(s.message_box("T", "x", BoxKind::ok), box_ok);
+    std::vector<std::string> f;
+    EXPECT_EQ(s.dialog(dialog_temporary_save, f), 1);  // head is still the box answer
+    auto ev = s.events();
+    ASSERT_EQ(ev.size(), 2u);
+    EXPECT_TRUE(ev[0].defaulted && ev[0].mismatch);
+    EXPECT_TRUE(ev[1].defaulted && ev[1].mismatch);
+    EXPECT_EQ(s.pending_answers(), 2u);
+
+    EXPECT_EQ(s.message_box("T", "x", BoxKind::yes_no), box_no);
+    EXPECT_EQ(s.dialog(dialog_project, f), 2);
+    EXPECT_EQ(s.pending_answers(), 0u);
+}
+
+TEST(HeadlessShell, MalformedAnswerLinesAreReportedAndSkipped) {
+    const char* bad[] = {"box", "box maybe", "box 3", "box yes no", "dialog", "dialog 112",
+                         "dialog x 1", "dialog 112 y", "dialog 113 1 \"offen"};
+    for (const char* line : bad) {
+        HeadlessShell s;
+        EXPECT_EQ(s.load_script(std::string("box yes\n") + line + "\nbox no\n"), 2) << line;
+        EXPECT_EQ(s.pending_answers(), 2u) << line;
+        EXPECT_EQ(s.pending_lines(), 0u) << line;
+    }
+    HeadlessShell s;
+    EXPECT_EQ(s.load_script_file("/nonexistent/script.txt"), -1);
+}
+
+TEST(Shell, CurrentShellIsReplaceableAndDefaultsToHeadless) {
+    HeadlessShell mine;
+    mine.push_box(box_cancel);
+    set_shell(&mine);
+    EXPECT_EQ(&shell(), &mine);
+    EXPECT_EQ(shell().message_box("T", "x", BoxKind::ok_cancel), box_cancel);
+    set_shell(nullptr);
+    EXPECT_NE(&shell(), &mine);
+    EXPECT_NE(dynamic_cast<HeadlessShell*>(&shell()), nullptr);
+}
+
+}  // namespace
