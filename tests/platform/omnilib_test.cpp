@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/files.h"
+
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -24,17 +26,8 @@ extern char** environ;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void spit(const fs::path& p, std::string_view s) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << s;
-}
+using testfiles::slurp;
+using testfiles::spit;
 
 int wait_exit(pid_t pid) {
     int st = 0;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/files.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -12,17 +14,8 @@
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void spit(const fs::path& p, std::string_view s) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << s;
-}
+using testfiles::slurp;
+using testfiles::spit;
 
 void set_mtime(const fs::path& p, time_t when) {
     const timespec t[2] = {{when, 0}, {when, 0}};
