@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "framework/recfile.h"
 
@@ -35,3 +37,9 @@ int32_t close_unit(int32_t unit);
 RecordFile* find_unit(int32_t unit);
 // Closes every open unit; the first failure, or 0.
 int32_t close_all_units();
+
+// Makes the lines the whole new content of the formatted file on the unit
+// and closes the unit. The lines go into a file beside the old one, which is
+// then renamed over it, so that a crash leaves the old file or the new one;
+// when no file can be made beside it, the old file is written in place.
+int32_t replace_unit_lines(int32_t unit, const std::vector<std::string>& lines);
