@@ -10,6 +10,7 @@
 #include "framework/openan.h"
 #include "framework/pfad.h"
 #include "framework/plan.h"
+#include "framework/posstore.h"
 #include "framework/progend.h"
 #include "framework/recfile.h"
 #include "framework/units.h"
@@ -23,19 +24,10 @@ namespace {
 
 constexpr int32_t kSpare = 10;
 
+// Data file to work file and back: Datu of the position store.
 int32_t default_copy(int32_t number, int32_t file, int32_t mode) {
-    Text<14> data;
-    if (Posnsr(number, file, data) != 0) return iostat::bad_argument;
-    const std::string plan = std::string(path_entry(2)) + std::string(data.slice(1, 11));
-    const std::string work = "arb" + std::to_string(file);
     int32_t status = 0;
-    if (mode == 1) {
-        copyf(plan, work, status);
-    } else if (mode == 2) {
-        copyf(work, plan, status);
-    } else {
-        status = iostat::bad_argument;
-    }
+    Datu(number, file, mode, status);
     return status;
 }
 

@@ -78,7 +78,7 @@ struct HandoverHooks {
     // columns 27 to 69 (default: nothing).
     std::function<void(std::string_view text)> show_position_name;
     // Copies data file `file` of position `number` to its work file (mode
-    // 1) or back (mode 2); returns the copy status. Default: omnilib copyf
+    // 1) or back (mode 2); returns the copy status. Default: Datu
     // between the plan folder's "datNNNN.FFF" and "arbF" in the current folder.
     std::function<int32_t(int32_t number, int32_t file, int32_t mode)> copy_data_file;
     // The frame window handle for the lock message.
