@@ -131,7 +131,16 @@ void transmission(int32_t n) {
         const int32_t o = kalo.surf_word(i, KALO::kSurfOrient);
         const float a = kalo.surf_value(i, 1);
         float& f = kalo.surf_value(i, 3);
-        const float k = kalo.comp_value(c, KALO::kK);
+        // Under the simplified component method a window component's k
+        // (component value 4) is its equivalent k, nominal k - g S_F, which
+        // already holds the solar credit. The balance gives that credit
+        // itself, by the equivalent k or by the solar gains of the surface's
+        // own orientation, so it starts from the nominal k; taking the stored
+        // k would count the credit twice.
+        const bool window_k_is_equivalent = type == kWindow && kalo.word(KALO::kWordSimplified) == 1 &&
+                                            (kalo.kind_flags(c) & KALO::kKindWindow) != 0;
+        const float k = window_k_is_equivalent ? kalo.layer_value(c, 1, KALO::kLvWindowK)
+                                               : kalo.comp_value(c, KALO::kK);
 
         switch (type) {
             case kWall:

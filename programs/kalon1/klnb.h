@@ -10,6 +10,12 @@
 // 0x10 (Q_T, Q_S), 0x20 (Q_I) and 0x40 (Q_H) into header word 15. All
 // arithmetic is single precision. No screen output, no messages.
 //
+// A window surface whose component is of window kind takes the nominal
+// window k (layer 1) under the simplified component method (header word 23),
+// where the component's k holds the equivalent k: the balance gives the solar
+// credit once, by its own window method (header word 20), and under low
+// internal temperatures counts the window with its plain k.
+//
 // Header reals written: 1-4, 10-25, 28, 30-36 (29 is an input and kept), 40,
 // 51, 53, 55-62, 64, 65, 66 (S_F of the last window), 67 (k_eq of the last
 // surface), 68-71. Header reals 56-65 keep their values under low internal

@@ -592,9 +592,13 @@ void Verdm(const int32_t& c, const float& p_za, const float& p_zb, const float& 
         case 'B':
         case 'E':
             klntau.WVER = static_cast<float>(t * (quotient(p_za - p_ev, 1.5f * xa) + quotient(p_zb - p_iv, 1.5f * xb)));
+            // Two planes whose condensate does not dry out side by side: once
+            // the outer plane is dry, the inner plane B dries to both sides, at
+            // its own saturation pressure, through everything outside it
+            // (s_d,T - XB) to the outside air and through XB to the room air.
             if (klntau.FALL == 'E' && klntau.WT1 + klntau.WT2 > klntau.WVER) {
                 klntau.WVER = static_cast<float>(
-                    t * (quotient(p_zb - p_iv, 1.5f * (sdt - xa)) + quotient(p_zb - p_iv, 1.5f * xb)));
+                    t * (quotient(p_zb - p_ev, 1.5f * (sdt - xb)) + quotient(p_zb - p_iv, 1.5f * xb)));
             }
             break;
         case 'D': {

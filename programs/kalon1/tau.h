@@ -41,10 +41,18 @@ float Psat(const float& theta);
 
 // Prepares KLNTAU for component c. mode 0: the stored climate (after the
 // defaults when the component has no own climate); mode 1: the surface check
-// at -15.0 C outside with the outer surface resistance 0.17 (the stored
-// climate is left as it was). Returns 0, or kMsgBadNumber when the component
+// at -15.0 C outside with the inner surface resistance raised to 0.17 and the
+// component's own outer surface resistance (the stored climate is left as it
+// was). Returns 0, or kMsgBadNumber when the component
 // cannot be calculated (then NSCH is 0 and Tau answers "N").
 int32_t Tpklim(const int32_t& c, const int32_t& mode);
+
+// Largest k (W/m2K) of component c whose inner surface stays above the dew
+// point of the inside air: (theta_i - theta_s) / ((theta_i - theta_e) R_si).
+// mode 0: the stored climate and the component's R_si; mode 1: the surface
+// check at -15.0 C with R_si 0.17. 0 when the climate gives no limit (inside
+// not warmer than outside, no humidity).
+float surface_check_k_limit(const int32_t& c, const int32_t& mode);
 
 // The Glaser calculation of component c. mode 1: interface saturation
 // pressures and the surface check only; any other mode: the full calculation.

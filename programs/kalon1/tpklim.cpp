@@ -15,7 +15,12 @@ constexpr int16_t kDefaultHours[KALO::kPeriods] = {1440, 2160};
 constexpr int16_t kDefaultClimate[KALO::kClimateValues] = {-100, 200, 80, 50, 120, 120, 70, 70};
 constexpr int16_t kRoofEvapOutside = 200;   // roof surface of the evaporation period
 constexpr int16_t kSurfaceCheckOutside = -150;
-constexpr float kSurfaceCheckRse = 0.17f;
+// The surface check at -15 C raises the inner surface resistance to 0.17
+// (corners, furniture against the wall: the air at the inner surface moves
+// less). The outer surface resistance stays the component's own: raising the
+// outer one instead would warm the inner surface and make the stricter check
+// milder than the normal one.
+constexpr float kSurfaceCheckRsi = 0.17f;
 
 void clear_layer_part() {
     klntau.MUE1.fill(0.0f);
@@ -40,8 +45,9 @@ void copy_layer(int32_t k, int32_t c, int32_t j) {
 
 // Layer table, counts and interface temperatures; false when the component
 // cannot be calculated. The climate values are those in place (after the
-// defaults and the surface-check temperature).
-bool prepare(int32_t c, float r_x) {
+// defaults and the surface-check temperature); r_si and r_x are the inner and
+// outer surface resistances of this calculation.
+bool prepare(int32_t c, float r_si, float r_x) {
     const int32_t n = kalo.layer_count(c);
     if (n < 1 || n > KALO::kLayers || n > KLNTAU::kLayers) return false;
 
@@ -59,7 +65,7 @@ bool prepare(int32_t c, float r_x) {
     }
 
     const bool roof = Taudac(c) == 1;
-    float r_t = kalo.comp_value(c, KALO::kRsi) + kalo.comp_value(c, KALO::kR) + r_x;
+    float r_t = r_si + kalo.comp_value(c, KALO::kR) + r_x;
     klntau.NSGES = n;
     klntau.IEND = n;
     klntau.IANF = 1;
@@ -77,7 +83,7 @@ bool prepare(int32_t c, float r_x) {
         } else {
             klntau.IEND = n - v;
         }
-        r_t = kalo.comp_value(c, KALO::kRsi) + r_x;
+        r_t = r_si + r_x;
         for (int32_t k = 1; k <= counted; ++k) {
             copy_layer(k, c, klntau.IRICH == 1 ? k + v : counted - k + 1);
             r_t += klntau.RSCH(k);
@@ -130,7 +136,8 @@ int32_t Tpklim(const int32_t& c, const int32_t& mode) {
 
     const bool own_climate = (kalo.cond_flags(c) & KALO::kCondUserClimate) != 0;
     const bool roof = Taudac(c) == 1;
-    float r_x = kalo.comp_value(c, KALO::kRse);
+    float r_si = kalo.comp_value(c, KALO::kRsi);
+    const float r_x = kalo.comp_value(c, KALO::kRse);
 
     if (!own_climate) {
         for (int32_t j = 1; j <= KALO::kPeriods; ++j) kalo.period_hours(c, j) = kDefaultHours[j - 1];
@@ -140,11 +147,11 @@ int32_t Tpklim(const int32_t& c, const int32_t& mode) {
     const int16_t stored_outside = kalo.climate(c, 1);
     if (mode == 1) {
         kalo.climate(c, 1) = kSurfaceCheckOutside;
-        r_x = kSurfaceCheckRse;
+        r_si = kSurfaceCheckRsi;
     }
 
-    const bool ok = std::isfinite(r_x) && std::isfinite(kalo.comp_value(c, KALO::kRsi)) &&
-                    std::isfinite(kalo.comp_value(c, KALO::kR)) && prepare(c, r_x);
+    const bool ok = std::isfinite(r_x) && std::isfinite(r_si) && std::isfinite(kalo.comp_value(c, KALO::kR)) &&
+                    prepare(c, r_si, r_x);
 
     if (!own_climate && roof) kalo.climate(c, 5) = kDefaultClimate[4];
     if (mode == 1) kalo.climate(c, 1) = stored_outside;
@@ -154,4 +161,22 @@ int32_t Tpklim(const int32_t& c, const int32_t& mode) {
         return kMsgBadNumber;
     }
     return 0;
+}
+
+float surface_check_k_limit(const int32_t& c, const int32_t& mode) {
+    if (!KALO::valid_component(c)) return 0.0f;
+    const float theta_i = static_cast<float>(kalo.climate(c, 2)) / 10.0f;
+    const float phi_i = static_cast<float>(kalo.climate(c, 4)) / 100.0f;
+    float theta_e = static_cast<float>(kalo.climate(c, 1)) / 10.0f;
+    float r = kalo.comp_value(c, KALO::kRsi);
+    if (mode == 1) {
+        theta_e = static_cast<float>(kSurfaceCheckOutside) / 10.0f;
+        r = kSurfaceCheckRsi;
+    }
+    if (!(phi_i > 0.0f) || !std::isfinite(r)) return 0.0f;
+    // Dew point of the inside air: the water formula of Psat solved for theta.
+    const float theta_s = std::pow(phi_i, 0.1247f) * (theta_i + 109.8f) - 109.8f;
+    const float den = (theta_i - theta_e) * r;
+    if (!(den > 0.0f)) return 0.0f;
+    return (theta_i - theta_s) / den;
 }

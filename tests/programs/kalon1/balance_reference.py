@@ -13,6 +13,9 @@ as the balance applies them, not from the C++ unit:
     275 (east, west, roof windows), 160 (north and the diagonal orientations);
     or, with the equivalent window k, k_eq = k - g S_F with S_F 2.4, 1.65,
     0.95 in the same groups;
+  * under the simplified component method a window component's k is its
+    equivalent k (k_N - g S_F); the balance starts from the nominal k all the
+    same, so the solar credit is counted once (see simplified_window below);
   * credit fraction u of a facade whose window share exceeds 2/3:
     u = 2 (W + F) / (3 F), i.e. only the windows up to 2/3 of the facade get
     the credit; the rest counts with its plain k;
@@ -218,6 +221,23 @@ def orientation_sums(result):
     print(f"    mean k: {a.div(a.add(wall_h, window_h), a.add(wall_area, window_area)):.9g}")
 
 
+def simplified_window():
+    """South window k_N 1.3, g 0.6, 10 m2, beside 40 m2 of wall k 0.35."""
+    a = Arith(True)
+    k_n, g, area, sf, supply = 1.3, 0.6, 10.0, 2.4, 400.0
+    stored_k = a.sub(k_n, a.mul(g, sf))       # component k under the simplified method
+    wall_h = a.mul(40.0, 1.0, WALL_K)
+    rows = {
+        "solar gains": (a.mul(area, 1.0, k_n), a.mul(g, area, 1.0, supply, 0.46)),
+        "equivalent k": (a.mul(area, 1.0, a.sub(k_n, a.mul(g, sf)), 1.0), 0.0),
+        "low internal temperatures": (a.mul(area, 1.0, k_n), 0.0),
+        "(counted twice: stored k with solar gains)": (a.mul(area, 1.0, stored_k), a.mul(g, area, 1.0, supply, 0.46)),
+    }
+    print(f"Simplified method, south window: stored k {stored_k:.9g}")
+    for name, (h, q_s) in rows.items():
+        print(f"  {name:44s} window H {h:.9g}  Q_S {q_s:.9g}  sum H {a.add(h, wall_h):.9g}")
+
+
 def show(title, single, double):
     print(title)
     for key in single:
@@ -244,6 +264,7 @@ if __name__ == "__main__":
     for title, kw in [("none", {}), ("17 at 60 %", dict(option17=60.0)), ("17 at 80 %", dict(option17=80.0)),
                       ("18", dict(reduce18=True)), ("19", dict(reduce19=True))]:
         print(f"  {title:12s} {balance(True, **kw)['q_l']:.9g}")
+    simplified_window()
     print("Permitted values by A/V (normal, low):")
     for av in (0.1, 0.19999, 0.2, 0.5, 0.8, 1.0, 1.02, 1.05, 1.06, 1.5):
         n, l = permitted(av)

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "incl/kalo.h"
 #include "programs/kalon1/klnb.h"
+#include "programs/kalon1/rules.h"
 
 namespace {
 
@@ -359,6 +361,55 @@ TEST_F(BalanceTest, WindowCreditAndSolarValues) {
             }
         }
     }
+}
+
+TEST_F(BalanceTest, SimplifiedMethodGivesTheSolarCreditOnce) {
+    // A south window k_N 1.3, g 0.6 (orientation code 2 of the window data)
+    // of 10 m2 beside 40 m2 of wall (share 0.2, full credit). Under the
+    // simplified component method its component k is the equivalent k
+    // 1.3 - 0.6 * 2.4 = -0.14; the balance must still credit the sun once:
+    // solar gains 0.46 g A I with the nominal k, or the equivalent k alone,
+    // and under low internal temperatures neither.
+    struct Case {
+        const char* what;
+        int32_t normal, method;
+        double window_h, q_s;
+    };
+    const Case cases[] = {
+        {"solar gains", 1, 0, 13.0, 0.46 * 0.6 * 10.0 * 400.0},
+        {"equivalent k", 1, 1, 10.0 * (1.3 - 0.6 * 2.4), 0.0},
+        {"low internal temperatures", 0, 0, 13.0, 0.0},
+    };
+    for (const Case& tc : cases) {
+        for (const int32_t simplified : {0, 1}) {
+            SetUp();
+            kalo.word(KALO::kWordNormalTemps) = tc.normal;
+            kalo.word(KALO::kWordWindowMethod) = tc.method;
+            kalo.word(KALO::kWordSimplified) = simplified;
+            kalo.kind_flags(kWindowC) = KALO::kKindWindow;
+            kalo.layer_value(kWindowC, 1, KALO::kLvWindowK) = 1.3f;
+            kalo.layer_value(kWindowC, 1, KALO::kLvWindowG) = 0.6f;
+            kalo.layer_value(kWindowC, 1, KALO::kLvWindowOrient) = 2.0f;
+            Kpkeq(kWindowC);
+            expect_close(kalo.comp_value(kWindowC, KALO::kK), simplified == 1 ? -0.14 : 1.3, "component k");
+            surfaces({{kWindowC, 5, 1, 4, 10.0f}, {kWallC, 1, 1, 4, 40.0f}});
+            kalo.word(KALO::kWordStatus) = KALO::kStatusEnvelope;
+            Klnb();
+            SCOPED_TRACE(std::string(tc.what) + (simplified == 1 ? ", simplified method" : ""));
+            expect_close(kalo.surf_value(1, 2), tc.window_h, "window H");
+            expect_close(kalo.real(21), tc.window_h, "window H south");
+            expect_close(kalo.real(70), tc.q_s, "Q_S");
+            expect_close(kalo.real(53), tc.window_h + 40.0 * 0.35, "sum H");
+        }
+    }
+    // A transparent component that is not of window kind keeps its own k.
+    SetUp();
+    kalo.word(KALO::kWordSimplified) = 1;
+    kalo.layer_value(kWindowC, 1, KALO::kLvWindowK) = 9.0f;
+    surfaces({{kWindowC, 5, 1, 4, 10.0f}});
+    kalo.word(KALO::kWordStatus) = KALO::kStatusEnvelope;
+    Klnb();
+    expect_close(kalo.surf_value(1, 2), 15.0, "transparent component H");
 }
 
 // ---- Reduction factors -------------------------------------------------------

@@ -17,7 +17,12 @@ condensation check:
   * diffusion flow density g = dp / (1.5e6 * s_d) in kg/(m2 h);
   * condensate = hours * (flow arriving at the plane(s) - flow leaving);
   * evaporation of one plane: both sides dry out at the saturation pressure
-    of the plane; of a zone: from its middle through half the zone;
+    of the plane; of a zone: from its middle through half the zone; of two
+    planes: the outer plane dries to the outside and the inner one to the
+    inside, each at its own saturation pressure; when that does not remove
+    the condensate, the outer plane is taken as dry first and the inner plane
+    then dries to both sides, to the outside air through everything outside
+    it;
   * permissible condensate 1.0 kg/m2, wood 5 % and wood-based materials 3 %
     of the mass of the layer at the plane;
   * every combination of the two diffusion-resistance factors (the second one
@@ -41,6 +46,11 @@ THETA_EV, PHI_EV = 12.0, 0.70
 THETA_IV, PHI_IV = 12.0, 0.70
 RSI = 0.13
 DIFF = 1.5e6          # m2 h Pa / kg per metre of s_d
+
+# A climate: (theta_e, phi_e, theta_i, phi_i) of the condensation period, the
+# same of the evaporation period, and the hours of the two periods.
+DEFAULT_CLIMATE = dict(cond=(THETA_E, PHI_E, THETA_I, PHI_I), evap=(THETA_EV, PHI_EV, THETA_IV, PHI_IV),
+                       hours=(HOURS_COND, HOURS_EVAP))
 
 
 def psat(theta):
@@ -144,8 +154,9 @@ def permissible(layers, n, plane_from_inside, mu):
     return limit, flagged, no_number
 
 
-def glaser(layers, mu, t_cond, t_evap, p_e, p_i, p_ev, p_iv):
+def glaser(layers, mu, t_cond, t_evap, p_e, p_i, p_ev, p_iv, hours=(HOURS_COND, HOURS_EVAP)):
     """One combination of diffusion-resistance factors. layers: outside to inside."""
+    hours_cond, hours_evap = hours
     n = len(layers)
     x = [0.0]
     for j in range(n):
@@ -186,11 +197,11 @@ def glaser(layers, mu, t_cond, t_evap, p_e, p_i, p_ev, p_iv):
         flow_in_inner = (p_i - pb) / (DIFF * xb)
         flow_in_outer = (p_e - pa) / (DIFF * xa)
         if case in 'BD':
-            res['wt1'] = HOURS_COND * (flow_in_inner + flow_in_outer)
+            res['wt1'] = hours_cond * (flow_in_inner + flow_in_outer)
         else:
             between = (pb - pa) / (DIFF * (sdt - xa - xb))   # from plane B to plane A
-            at_b = HOURS_COND * (flow_in_inner - between)
-            at_a = HOURS_COND * (flow_in_outer + between)
+            at_b = hours_cond * (flow_in_inner - between)
+            at_a = hours_cond * (flow_in_outer + between)
             # the first plane is the one on the side of the higher vapour pressure
             res['wt1'], res['wt2'] = (at_b, at_a) if p_i > p_e else (at_a, at_b)
 
@@ -211,17 +222,17 @@ def glaser(layers, mu, t_cond, t_evap, p_e, p_i, p_ev, p_iv):
             z = sdt - xa - xb
             res['xma'], res['xmb'] = mid, sdt - mid
             res['pza'] = res['pzb'] = pz
-            res['wver'] = HOURS_EVAP * ((pz - p_iv) / (DIFF * (0.5 * z + xb)) +
+            res['wver'] = hours_evap * ((pz - p_iv) / (DIFF * (0.5 * z + xb)) +
                                         (pz - p_ev) / (DIFF * (0.5 * z + xa)))
         else:
             pza = interpolate(x, psv, xa)
             pzb = interpolate(x, psv, sdt - xb)
             res['xma'], res['xmb'] = xa, xb
             res['pza'], res['pzb'] = pza, pzb
-            res['wver'] = HOURS_EVAP * ((pza - p_ev) / (DIFF * xa) + (pzb - p_iv) / (DIFF * xb))
+            res['wver'] = hours_evap * ((pza - p_ev) / (DIFF * xa) + (pzb - p_iv) / (DIFF * xb))
             if case == 'E' and res['wt1'] + res['wt2'] > res['wver']:
-                # the inner plane dries to both sides, the outer layers closed
-                res['wver'] = HOURS_EVAP * ((pzb - p_iv) / (DIFF * (sdt - xa)) +
+                # the outer plane dry first: the inner plane dries to both sides
+                res['wver'] = hours_evap * ((pzb - p_ev) / (DIFF * (sdt - xb)) +
                                             (pzb - p_iv) / (DIFF * xb))
     else:
         res.update(xma=0.0, xmb=0.0, pza=p_ev, pzb=p_iv)
@@ -246,16 +257,20 @@ def verdict(res, izust):
     return False
 
 
-def condensation_check(layers_in_out, rse=0.04, roof=False):
+def condensation_check(layers_in_out, rse=0.04, roof=False, climate=None):
     """Full check of a layered component listed from the inside to the outside."""
+    climate = climate or DEFAULT_CLIMATE
+    theta_e, phi_e, theta_i, phi_i = climate['cond']
+    theta_ev, phi_ev, theta_iv, phi_iv = climate['evap']
+    hours = climate['hours']
     layers = list(reversed(layers_in_out))
     n = len(layers)
-    t_cond = temperatures(layers, THETA_E, THETA_I, rse)
-    t_evap = temperatures(layers, THETA_EV, THETA_IV, rse)
-    p_e = psat(THETA_E) * PHI_E
-    p_i = psat(THETA_I) * PHI_I
-    p_ev = psat(THETA_EV) * PHI_EV
-    p_iv = psat(THETA_IV) * PHI_IV
+    t_cond = temperatures(layers, theta_e, theta_i, rse)
+    t_evap = temperatures(layers, theta_ev, theta_iv, rse)
+    p_e = psat(theta_e) * phi_e
+    p_i = psat(theta_i) * phi_i
+    p_ev = psat(theta_ev) * phi_ev
+    p_iv = psat(theta_iv) * phi_iv
     if psat(t_cond[-1]) < p_i:
         return dict(case='O', t_cond=t_cond)
 
@@ -265,7 +280,7 @@ def condensation_check(layers_in_out, rse=0.04, roof=False):
     sd_extra = 0.0
     for p in range(n + 1):
         mu = [math.trunc(l.mu2) if j < p else l.mu1 for j, l in enumerate(layers)]
-        res = glaser(layers, mu, t_cond, t_evap, p_e, p_i, p_ev, p_iv)
+        res = glaser(layers, mu, t_cond, t_evap, p_e, p_i, p_ev, p_iv, hours)
         if res['case'] == 'E':
             fa, fb = res['fa'], res['fb']
         izust = (1 if fb else 0) + (2 if fa else 0)
@@ -363,14 +378,20 @@ WALL_SHEATHED = [
     Layer('OSB board', 0.015, 0.13, 50, 200, 650, 45, wood='board'),
 ]
 
+# The two-board wall under an own climate with a short, drier evaporation
+# period outside (12 C / 50 % outside, 12 C / 70 % inside, 200 h): the two
+# planes do not dry out side by side, and the inner plane dries to both sides.
+CLIMATE_SHORT_DRYING = dict(cond=(THETA_E, PHI_E, THETA_I, PHI_I), evap=(12.0, 0.50, 12.0, 0.70),
+                            hours=(HOURS_COND, 200.0))
+
 # Uninsulated concrete parapet: the inner surface itself is below the dew point.
 WALL_PARAPET = [
     Layer('reinforced concrete', 0.15, 2.1, 70, 150, 2400, 21),
 ]
 
 
-def show(name, layers, rse=0.04):
-    r = condensation_check(layers, rse)
+def show(name, layers, rse=0.04, climate=None):
+    r = condensation_check(layers, rse, climate=climate)
     print(f'== {name}: case {r["case"]}')
     if r['case'] == 'O':
         return
@@ -385,9 +406,9 @@ def show(name, layers, rse=0.04):
     print('  pver   =', [f'{v:.7g}' for v in r['pver']])
 
 
-def emit_cpp(name, layers, rse=0.04):
+def emit_cpp(name, layers, rse=0.04, climate=None):
     """The expected values as they stand in glaser_test.cpp."""
-    r = condensation_check(layers, rse)
+    r = condensation_check(layers, rse, climate=climate)
     g = lambda v: f'{v:.9g}'
     arr = lambda vs: '{' + ', '.join(g(v) for v in vs) + '}'
     if r['case'] == 'O':
@@ -406,6 +427,7 @@ if __name__ == '__main__':
     show('ventilated wall', WALL_VENTILATED, RSE_VENTILATED)
     show('two boards', WALL_TWO_BOARDS)
     show('sheathed wall', WALL_SHEATHED)
+    show('two boards, short drying', WALL_TWO_BOARDS, climate=CLIMATE_SHORT_DRYING)
     show('parapet', WALL_PARAPET)
     print()
     emit_cpp('coated wall', WALL_COATED)
@@ -413,3 +435,4 @@ if __name__ == '__main__':
     emit_cpp('ventilated wall', WALL_VENTILATED, RSE_VENTILATED)
     emit_cpp('two boards', WALL_TWO_BOARDS)
     emit_cpp('sheathed wall', WALL_SHEATHED)
+    emit_cpp('two boards, short drying', WALL_TWO_BOARDS, climate=CLIMATE_SHORT_DRYING)

@@ -68,6 +68,9 @@ struct WallCase {
     std::vector<Mat> layers;   // inside to outside
     float rse;
     Expect expect;
+    // The user's own climate: the eight climate values, then the hours of the
+    // two periods; empty for the default climate.
+    std::vector<int16_t> climate = {};
 };
 
 // Relative 1e-4, or 1e-6 absolute near zero.
@@ -184,6 +187,13 @@ TEST_P(GlaserWallTest, MatchesTheReferenceCalculation) {
     const WallCase& w = GetParam();
     const Expect& e = w.expect;
     wall(1, w.layers, w.rse);
+    if (!w.climate.empty()) {
+        ASSERT_EQ(w.climate.size(), 10u);
+        kalo.cond_flags(1) = KALO::kCondUserClimate;
+        for (int32_t j = 1; j <= 8; ++j) kalo.climate(1, j) = w.climate[static_cast<std::size_t>(j - 1)];
+        kalo.period_hours(1, 1) = w.climate[8];
+        kalo.period_hours(1, 2) = w.climate[9];
+    }
     ASSERT_EQ(calculate(1), 0);
 
     EXPECT_EQ(klntau.FALL, e.fall);
@@ -257,6 +267,18 @@ const WallCase kWalls[] = {
       {-9.77209642, -9.11468225, 5.12929145, 16.5244704, 19.2593134},
       {207.901658, 281.048153, 881.193217, 899.187066, 1169.09482},
       {982.666133, 1140.59462, 1068.50412, 1063.13925, 982.666133}}},
+    // The two planes cannot dry side by side in 200 h: the outer plane is
+    // taken as dry first, and the inner plane dries to both sides, outwards
+    // through everything outside it (3.305 m) to the drier outside air.
+    {"TwoBoardsShortDrying", "two boards, short and drier evaporation period: the inner plane dries to both sides",
+     {kGypsumBoard, kMineralWool65, kOsb150, kMineralWool95, kSoftwood},
+     0.04f,
+     {'E', 0.96, 0.165, 296.346198, 1072.6804, 0.24313964, 0.229372445, 0.2925, 0.6, 0.368634144, 6.97484959, 3,
+      {0, 0.96, 1.055, 3.305, 3.37, 3.47},
+      {-9.73507149, -8.51232451, 7.21780585, 7.98202271, 18.7447435, 19.1389823},
+      {207.901658, 296.346198, 327.796837, 1072.6804, 1110.66183, 1169.09482},
+      {701.904381, 1403.80876, 1403.80876, 1403.80876, 1237.90409, 982.666133}},
+     {-100, 200, 80, 50, 120, 120, 50, 70, 1440, 200}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Walls, GlaserWallTest, ::testing::ValuesIn(kWalls),
@@ -281,7 +303,7 @@ TEST_F(GlaserTest, SurfaceCondensationStopsTheCalculation) {
     EXPECT_EQ(klntau.FALL, 'O');
 }
 
-TEST_F(GlaserTest, SurfaceCheckRunsAtMinus15WithTheSecondResistance) {
+TEST_F(GlaserTest, SurfaceCheckRunsAtMinus15WithTheRaisedInnerResistance) {
     wall(1, {kPlaster, kCalciumSilicate, kMineralWool10, kCementRender, kBitumenCoat}, 0.04f);
     kalo.cond_flags(1) = KALO::kCondUserClimate;
     const int16_t own[8] = {-50, 210, 85, 45, 110, 130, 65, 75};
@@ -291,14 +313,82 @@ TEST_F(GlaserTest, SurfaceCheckRunsAtMinus15WithTheSecondResistance) {
 
     ASSERT_EQ(calculate(1, 1), 0);
     EXPECT_EQ(klntau.FALL, 'N');  // no condensation on the inner surface
-    // Outer surface at -15 C with R_se 0.17: -15 + 36 * 0.17 / R_T.
-    const double r_t = 0.13 + 0.015 / 0.70 + 0.175 / 0.99 + 0.10 / 0.040 + 0.015 / 1.40 + 0.002 / 0.17 + 0.17;
-    expect_close(klntau.TTAU(1), -15.0 + 36.0 * 0.17 / r_t, "TTAU(1)");
+    // -15 C outside, 21 C inside, R_si raised to 0.17, R_se the wall's 0.04.
+    const double r = 0.015 / 0.70 + 0.175 / 0.99 + 0.10 / 0.040 + 0.015 / 1.40 + 0.002 / 0.17;
+    const double r_t = 0.17 + r + 0.04;
+    expect_close(klntau.TTAU(1), -15.0 + 36.0 * 0.04 / r_t, "outer surface");
+    expect_close(klntau.TTAU(6), 21.0 - 36.0 * 0.17 / r_t, "inner surface");
     // The s_d table of the surface check takes the first factors: 4 + 0.225 + 0.1 + 0.875 + 0.15.
     expect_close(klntau.SDX(6), 5.35, "SDX(6)");
     // The stored climate is untouched.
     for (int32_t j = 1; j <= 8; ++j) EXPECT_EQ(kalo.climate(1, j), own[j - 1]) << j;
     EXPECT_EQ(kalo.period_hours(1, 1), 1000);
+    EXPECT_EQ(kalo.comp_value(1, KALO::kRsi), 0.13f);
+}
+
+TEST_F(GlaserTest, SurfaceCheckIsStricterThanTheNormalCalculation) {
+    // Inner surface of a wall of R layers, 20 C / 50 % inside (dew point 9.3 C):
+    //   normal, -10 C, R_si 0.13, R_se 0.04:   20 - 30 * 0.13 / (R + 0.17)
+    //   check,  -15 C, R_si 0.17, R_se 0.04:   20 - 35 * 0.17 / (R + 0.21)
+    // Raising the outer resistance instead (R_si 0.13, R_se 0.17) would give
+    // 20 - 35 * 0.13 / (R + 0.30), warmer than the normal calculation.
+    const Mat light_concrete{"lightweight concrete", 0.175f, 0.70f, 5, 10, 1200, 2, 22};
+    struct Case {
+        const char* what;
+        std::vector<Mat> layers;
+        char normal, check;   // FALL of the full calculation and of the surface check
+    };
+    const Case cases[] = {
+        // R 0.071: both find the room air condensing on the inner surface.
+        {"concrete", {kConcrete}, 'O', 'O'},
+        // R 0.25: 10.7 C normally, 7.1 C in the check (11.7 C with R_se 0.17).
+        {"lightweight concrete", {light_concrete}, 'A', 'O'},
+        // R 2.71: the insulated wall stays dry in both.
+        {"insulated masonry", {kPlaster, kCalciumSilicate, kMineralWool10, kCementRender, kBitumenCoat}, 'B', 'N'},
+    };
+    for (const Case& k : cases) {
+        kalo.reset();
+        klntau.reset();
+        wall(1, k.layers, 0.04f);
+        ASSERT_EQ(calculate(1, 0), 0) << k.what;
+        EXPECT_EQ(klntau.FALL, k.normal) << k.what;
+        const int32_t n = klntau.NSCH;
+        const float normal_surface = klntau.TTAU(n + 1);
+        ASSERT_EQ(calculate(1, 1), 0) << k.what;
+        EXPECT_EQ(klntau.FALL, k.check) << k.what;
+        EXPECT_LT(klntau.TTAU(n + 1), normal_surface) << k.what;
+        const double r = static_cast<double>(kalo.comp_value(1, KALO::kR));
+        expect_close(klntau.TTAU(n + 1), 20.0 - 35.0 * 0.17 / (r + 0.21), std::string(k.what) + ": inner surface");
+    }
+}
+
+TEST_F(GlaserTest, SurfaceKLimitMarksTheDewPointOfTheInnerSurface) {
+    // (20 - 9.2549) / ((20 + 10) 0.13) and / ((20 + 15) 0.17) with the dew
+    // point of 20 C / 50 % from the water formula.
+    const double theta_s = std::pow(0.5, 0.1247) * 129.8 - 109.8;
+    const double limit_normal = (20.0 - theta_s) / (30.0 * 0.13);
+    const double limit_check = (20.0 - theta_s) / (35.0 * 0.17);
+    for (const int32_t mode : {0, 1}) {
+        const double limit = mode == 0 ? limit_normal : limit_check;
+        const double r_surfaces = mode == 0 ? 0.17 : 0.21;
+        // One layer whose k = 1 / (R_si + R + R_se) lies 1 % on either side of the limit.
+        for (const double factor : {0.99, 1.01}) {
+            kalo.reset();
+            klntau.reset();
+            Mat layer = kConcrete;
+            layer.d = static_cast<float>((1.0 / (limit * factor) - r_surfaces) * 2.1);
+            wall(1, {layer}, 0.04f);
+            ASSERT_EQ(Tpklim(1, mode), 0);
+            expect_close(surface_check_k_limit(1, mode), limit, "limit");
+            Tau(1, 1);
+            EXPECT_EQ(klntau.FALL, factor > 1.0 ? 'O' : 'N') << "mode " << mode << ", factor " << factor;
+        }
+    }
+    // No limit without a temperature difference or for a component outside the table.
+    kalo.cond_flags(1) = KALO::kCondUserClimate;
+    kalo.climate(1, 1) = kalo.climate(1, 2);
+    EXPECT_EQ(surface_check_k_limit(1, 0), 0.0f);
+    EXPECT_EQ(surface_check_k_limit(0, 1), 0.0f);
 }
 
 // ---- Tpklim ------------------------------------------------------------------------
