@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -14,6 +12,7 @@
 #include "framework/units.h"
 #include "platform/omnilib/omnilib_recording.h"
 #include "platform/win/dospath.h"
+#include "support/files.h"
 
 namespace {
 
@@ -226,23 +225,16 @@ TEST_F(OpenanTest, LposnInUseAnswersQuietly) {
     touch(plan("OTHER"));
     ::chmod(plan("LPOSN").c_str(), 0444);
     ::chmod(plan("OTHER").c_str(), 0444);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
-        int32_t flag = 0;
-        if (open(8, flag, "LPOSN", open_unknown)) ::_exit(91);
-        if (flag != open_lposn_busy) ::_exit(92);
-        if (omni_.count("Error_Message_Openan") != 0) ::_exit(93);
-        // The same refusal on any other name is reported and ends the program.
-        if (!open(8, flag, "OTHER", open_unknown)) ::_exit(94);
-        if (omni_.count("Error_Message_Openan") != 1) ::_exit(95);
-        ::_exit(0);
-    }
-    int st = 0;
-    ASSERT_EQ(::waitpid(pid, &st, 0), pid);
-    ASSERT_TRUE(WIFEXITED(st));
-    EXPECT_EQ(WEXITSTATUS(st), 0);
+    EXPECT_EQ(testfiles::run_unprivileged([&] {
+                  int32_t flag = 0;
+                  if (open(8, flag, "LPOSN", open_unknown)) return 1;
+                  if (flag != open_lposn_busy) return 2;
+                  if (omni_.count("Error_Message_Openan") != 0) return 3;
+                  // The same refusal on any other name is reported and ends the program.
+                  if (!open(8, flag, "OTHER", open_unknown)) return 4;
+                  return omni_.count("Error_Message_Openan") == 1 ? 0 : 5;
+              }),
+              0);
 }
 
 TEST(DosPattern, Matching) {

@@ -311,12 +311,28 @@ TEST_F(OmnilibTest, WriteProtection) {
     EXPECT_EQ(o.is_projekt_schreibgeschuzt("C:\\SKELDAU\\W7\\D1\\plann1"), 0);
     EXPECT_NE(o.is_projekt_schreibgeschuzt("C:\\SKELDAU\\W9\\D1\\plann"), 0);
     EXPECT_NE(o.is_projekt_schreibgeschuzt(""), 0);
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-    fs::permissions(planf, fs::perms::owner_read);
-    EXPECT_NE(o.is_projekt_schreibgeschuzt("C:\\SKELDAU\\W7\\D1\\plann"), 0);
-    fs::permissions(planf, fs::perms::owner_read | fs::perms::owner_write);
-    fs::permissions(planf.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_NE(o.is_projekt_schreibgeschuzt("C:\\SKELDAU\\W7\\D1\\plann"), 0);
+    // The child sees the project at all: writable for everyone, not protected.
+    for (const fs::path& d : {root, root / "SKELDAU", root / "SKELDAU" / "W7"})
+        fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(planf, fs::perms::all);
+    fs::permissions(planf.parent_path(), fs::perms::all);
+    EXPECT_EQ(testfiles::run_unprivileged([&] {
+                  return o.is_projekt_schreibgeschuzt("C:\\SKELDAU\\W7\\D1\\plann") == 0 ? 0 : 3;
+              }),
+              0);
+    fs::permissions(planf, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(testfiles::run_unprivileged([&] {
+                  return o.is_projekt_schreibgeschuzt("C:\\SKELDAU\\W7\\D1\\plann") != 0 ? 0 : 1;
+              }),
+              0);
+    fs::permissions(planf, fs::perms::all);
+    fs::permissions(planf.parent_path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    EXPECT_EQ(testfiles::run_unprivileged([&] {
+                  return o.is_projekt_schreibgeschuzt("C:\\SKELDAU\\W7\\D1\\plann") != 0 ? 0 : 2;
+              }),
+              0);
     fs::permissions(planf.parent_path(), fs::perms::owner_all);
 }
 

@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/win/dospath.h"
 
 namespace testfiles {
@@ -54,5 +57,22 @@ public:
 private:
     std::filesystem::path root_;
 };
+
+// Runs check in a child process that drops to an unprivileged user first
+// when the tests run as root, since file modes do not bind root. The child's
+// answer is the exit status: check returns 0 for success or a number that
+// says which step failed; 90 means the rights could not be dropped.
+template <typename F>
+int run_unprivileged(F check) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return 99;
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+        ::_exit(check());
+    }
+    int st = 0;
+    if (::waitpid(pid, &st, 0) != pid || !WIFEXITED(st)) return 98;
+    return WEXITSTATUS(st);
+}
 
 }  // namespace testfiles
