@@ -77,6 +77,16 @@ struct SKD_MQW {
     // taken it.
     int32_t hot_key = 0;
 
+    // Input state of the event reader: the scan code of the last key, the
+    // mouse position reported last (pixels), the click-consumed flag of the
+    // hold test, and the flag that the project dialog switched the project
+    // (read by the position menu).
+    int32_t scan_code = 0;
+    int32_t last_mouse_x = 0;
+    int32_t last_mouse_y = 0;
+    int32_t click_consumed = 0;
+    int32_t project_changed = 0;
+
     void reset() { *this = SKD_MQW{}; }
 };
 
