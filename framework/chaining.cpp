@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/inialr.h"
 #include "framework/openan.h"
 #include "framework/pfad.h"
 #include "framework/progend.h"
@@ -35,27 +36,6 @@ void mask_state_done() {
     if (chain_state.set_mask_state5) chain_state.set_mask_state5(2);
 }
 
-// The record number of the program's records in "pronamew" and "versv":
-// columns 3 to 5 of the program number read as "(i3.3)", minus 64. 0 when
-// the columns are not a number.
-int32_t program_record_number(const Text<5>& number) {
-    int32_t v = 0;
-    for (std::size_t col = 3; col <= 5; ++col) {
-        const char c = number(col);
-        if (c < '0' || c > '9') return 0;
-        v = v * 10 + (c - '0');
-    }
-    return v - 64;
-}
-
-[[noreturn]] void fail_file(int32_t unit, int32_t path_index, std::string_view name, int32_t io) {
-    std::string full;
-    if (!openan_full_path(path_index, static_cast<int32_t>(name.size()), name, full)) full = std::string(name);
-    int32_t flag = 0;
-    Closan(unit, flag);
-    Error_Message_Openan(full, io);
-    program_exit(kExitFailure);
-}
 
 // The program short name (field 2 of the program's record of "pronamew"),
 // without trailing blanks. A record that cannot be read is reported like a
@@ -66,17 +46,17 @@ std::string program_short_name() {
     Openan(unit_step_files, flag, name_len, kProgramNameFile, open_old, form_unformatted, access_direct,
            kProgramNameRecord, 4, 0);
     RecordFile* f = find_unit(unit_step_files);
-    if (f == nullptr) fail_file(unit_step_files, 4, kProgramNameFile, iostat::unit_not_open);
-    const int32_t recno = program_record_number(commal.program_number);
-    if (recno < 1) fail_file(unit_step_files, 4, kProgramNameFile, iostat::bad_record_number);
+    if (f == nullptr) openan_fail_transfer(unit_step_files, 4, kProgramNameFile, iostat::unit_not_open);
+    const int32_t recno = program_record(commal.program_number);
+    if (recno < 1) openan_fail_transfer(unit_step_files, 4, kProgramNameFile, iostat::bad_record_number);
     std::vector<uint8_t> rec;
     const int32_t io = f->read_record(recno, rec);
-    if (io != iostat::ok) fail_file(unit_step_files, 4, kProgramNameFile, io);
+    if (io != iostat::ok) openan_fail_transfer(unit_step_files, 4, kProgramNameFile, io);
     RecordCursor cur(rec);
     std::string file_name;
     std::string short_name;
-    if (const int32_t c = cur.get_text(file_name, 12); c != iostat::ok) fail_file(unit_step_files, 4, kProgramNameFile, c);
-    if (const int32_t c = cur.get_text(short_name, 12); c != iostat::ok) fail_file(unit_step_files, 4, kProgramNameFile, c);
+    if (const int32_t c = cur.get_text(file_name, 12); c != iostat::ok) openan_fail_transfer(unit_step_files, 4, kProgramNameFile, c);
+    if (const int32_t c = cur.get_text(short_name, 12); c != iostat::ok) openan_fail_transfer(unit_step_files, 4, kProgramNameFile, c);
     Closan(unit_step_files, flag);
     return std::string(text_trim_right(short_name));
 }

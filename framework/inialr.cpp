@@ -48,17 +48,6 @@ std::string skeldrz(std::string_view key, std::string_view deflt) {
     return profile_get_string(config_file_path(kSkeldrzIni), kOffice, key, deflt, kProfileBuffer);
 }
 
-// Reports a file that was opened but cannot be used (a record that cannot
-// be read or written) like one that cannot be opened, and ends the program.
-[[noreturn]] void fail_file(int32_t unit, int32_t path_index, std::string_view name, int32_t io) {
-    std::string full;
-    if (!openan_full_path(path_index, static_cast<int32_t>(name.size()), name, full)) full = std::string(name);
-    int32_t flag = 0;
-    Closan(unit, flag);
-    Error_Message_Openan(full, io);
-    program_exit(kExitFailure);
-}
-
 // The display conversion: from the DOS code page to the window character
 // set, except with a Terminal font (third character of font slot 1 "T"),
 // which shows the DOS code page itself.
@@ -74,22 +63,22 @@ void version_record(Text<5>& version, Text<10>& date) {
     Openan(unit, flag, static_cast<int32_t>(kVersionFile.size()), kVersionFile, open_old, form_unformatted,
            access_direct, kVersionRecordLen, kVersionPath, kSpare);
     RecordFile* f = find_unit(unit);
-    if (f == nullptr) fail_file(unit, kVersionPath, kVersionFile, iostat::unit_not_open);
+    if (f == nullptr) openan_fail_transfer(unit, kVersionPath, kVersionFile, iostat::unit_not_open);
     const int32_t recno = program_record(commal.program_number);
-    if (recno < 1) fail_file(unit, kVersionPath, kVersionFile, iostat::bad_record_number);
+    if (recno < 1) openan_fail_transfer(unit, kVersionPath, kVersionFile, iostat::bad_record_number);
     if (!version.blank()) {
         RecordBuilder rec;
         rec.put_text(version.view(), 5).put_text(date.view(), 10);
         if (const int32_t io = f->write_record(recno, rec.view()); io != iostat::ok)
-            fail_file(unit, kVersionPath, kVersionFile, io);
+            openan_fail_transfer(unit, kVersionPath, kVersionFile, io);
     } else {
         std::vector<uint8_t> rec;
         if (const int32_t io = f->read_record(recno, rec); io != iostat::ok)
-            fail_file(unit, kVersionPath, kVersionFile, io);
+            openan_fail_transfer(unit, kVersionPath, kVersionFile, io);
         RecordCursor cur(rec);
         std::string v, d;
-        if (const int32_t io = cur.get_text(v, 5); io != iostat::ok) fail_file(unit, kVersionPath, kVersionFile, io);
-        if (const int32_t io = cur.get_text(d, 10); io != iostat::ok) fail_file(unit, kVersionPath, kVersionFile, io);
+        if (const int32_t io = cur.get_text(v, 5); io != iostat::ok) openan_fail_transfer(unit, kVersionPath, kVersionFile, io);
+        if (const int32_t io = cur.get_text(d, 10); io != iostat::ok) openan_fail_transfer(unit, kVersionPath, kVersionFile, io);
         version = Text<5>(v);
         date = Text<10>(d);
         skd_pos.set(plan_locking, 1);

@@ -162,6 +162,15 @@ void Openan(const int32_t& unit, int32_t& flag, const int32_t& name_length, std:
     fail(full, io);
 }
 
+void openan_fail_transfer(int32_t unit, int32_t path_index, std::string_view name, int32_t io) {
+    std::string full;
+    if (!openan_full_path(path_index, static_cast<int32_t>(name.size()), name, full)) full = std::string(name);
+    int32_t flag = 0;
+    Closan(unit, flag);
+    Error_Message_Openan(full, io);
+    program_exit(kExitFailure);
+}
+
 void Closan(const int32_t& unit, int32_t& flag) {
     close_unit(unit);
     flag = 0;

@@ -35,6 +35,11 @@ void Openan(const int32_t& unit, int32_t& flag, const int32_t& name_length, std:
             const int32_t& status, const int32_t& form, const int32_t& access, const int32_t& record_length,
             const int32_t& path_index, const int32_t& spare);
 
+// Reports a file that was opened but cannot be used (a record that cannot be
+// read or written) like one that cannot be opened: the unit is closed, the
+// full path and the I/O status are shown, and the program ends as a failure.
+[[noreturn]] void openan_fail_transfer(int32_t unit, int32_t path_index, std::string_view name, int32_t io);
+
 // Closes the unit (a unit that is not open is left alone); flag := 0.
 void Closan(const int32_t& unit, int32_t& flag);
 void Closan2(const int32_t& unit, int32_t& flag, const int32_t& spare);

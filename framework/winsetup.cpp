@@ -65,17 +65,6 @@ std::vector<std::string> bconf_lines() {
     return lines;
 }
 
-// Reports a transfer that failed on an opened file like a file that cannot
-// be opened, and ends the program.
-[[noreturn]] void fail_transfer(int32_t unit, int32_t path_index, std::string_view name, int32_t io) {
-    std::string full;
-    if (!openan_full_path(path_index, static_cast<int32_t>(name.size()), name, full)) full = std::string(name);
-    int32_t flag = 0;
-    Closan(unit, flag);
-    Error_Message_Openan(full, io);
-    program_exit(kExitFailure);
-}
-
 // (a - b) div 2 and v - 1 without overflow for any profile values.
 int32_t half_difference(int32_t a, int32_t b) { return static_cast<int32_t>((int64_t{a} - b) / 2); }
 int32_t minus_one(int32_t v) { return v == INT32_MIN ? v : v - 1; }
@@ -159,7 +148,7 @@ int32_t iniqwres() {
     Openan(kBconfUnit, flag, 5, "bconf", open_old, form_formatted, access_sequential, 0, 0, 0);
     // The new content goes beside the old file and is renamed over it.
     const int32_t io = replace_unit_lines(kBconfUnit, bconf_lines());
-    if (io != 0) fail_transfer(kBconfUnit, 0, "bconf", io);
+    if (io != 0) openan_fail_transfer(kBconfUnit, 0, "bconf", io);
     return 1;
 }
 
