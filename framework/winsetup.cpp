@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "framework/fmtio.h"
+#include "framework/menu.h"
 #include "framework/openan.h"
 #include "framework/pfad.h"
 #include "framework/print.h"
@@ -245,7 +246,9 @@ void Sbconf(int32_t& status, const int32_t& unit, const int32_t& /*spare*/) {
 void menufont(const int32_t& n) { select_slot(n == 2 || n == 3 ? n : 1); }
 
 void menuit(const int32_t& flag, const int32_t& id) {
-    if (flag == 0 || flag == 1) window_setup().menu_item(flag, id);
+    if (flag != 0 && flag != 1) return;
+    menu_set_item(flag, id);
+    window_setup().menu_item(flag, id);
 }
 void menu118(const int32_t& flag) { menuit(flag, 118); }
 
