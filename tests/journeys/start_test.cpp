@@ -1,0 +1,294 @@
+// One start of a program on a fresh installation, end to end: the project
+// manager's part (installation, project, position, hand-over file) through
+// the installation routines, then the program's road through the framework
+// with the Linux omnilib and the headless shell: start-up, take-over with
+// the position lock, the store of the position, the hand-back and the chain
+// to the next program (a stand-in executable in the program folder).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "framework/chaining.h"
+#include "framework/handover.h"
+#include "framework/inialr.h"
+#include "framework/install.h"
+#include "framework/pfad.h"
+#include "framework/plan.h"
+#include "framework/posstore.h"
+#include "framework/progend.h"
+#include "framework/units.h"
+#include "framework/winsetup.h"
+#include "incl/allgpf.h"
+#include "incl/chain_state.h"
+#include "incl/comdru.h"
+#include "incl/commal.h"
+#include "incl/compos.h"
+#include "incl/qwmeta.h"
+#include "incl/skd_mqw.h"
+#include "incl/skd_pos.h"
+#include "platform/omnilib/omnilib_linux.h"
+#include "platform/qwin/headless_shell.h"
+#include "platform/win/codepage.h"
+#include "support/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testfiles::slurp;
+using testfiles::spit;
+
+const fs::path kSeed = fs::path(SKD_BUILD_DIR) / "seed";
+
+// The stand-in for the next program: it makes the file its argument names
+// (in the folder it runs in), which shows it was started with that argument.
+fs::path stand_in() {
+    for (const char* p : {"/usr/bin/touch", "/bin/touch"})
+        if (fs::exists(p)) return p;
+    return {};
+}
+
+class StartJourney : public ::testing::Test {
+public:
+    void SetUp() override {
+        commal.reset();
+        comdru.reset();
+        compos.reset();
+        skd_pos.reset();
+        skd_mqw.reset();
+        allgpf.reset();
+        qwmeta.reset();
+        chain_state.reset();
+        batch_progress.reset();
+        posfiles.reset();
+        startup_batch = BatchControl{};
+        reset_handover_hooks();
+        reset_posstore_hooks();
+        set_window_setup(nullptr);
+        set_program_arguments({});
+        throw_on_exit();
+        set_shell(&shell_);
+
+        root_ = drive_.root();
+        programs_ = root_.parent_path() / (root_.filename().string() + "-programme");
+        fs::remove_all(programs_);
+        fs::create_directories(programs_);
+        omni_.set_program_folder(programs_);
+        omni_.set_user_name("tester");
+        omni_.set_config_folder(programs_ / "config");
+        omni_.set_runtime_folder(programs_ / "run");
+        set_omnilib(&omni_);
+
+        ASSERT_TRUE(fs::exists(kSeed / "versv")) << "seed files missing: build the target skd_seed_files";
+        const InstallStatus s = install_layout(root_, kSeed);
+        ASSERT_TRUE(s.ok()) << s.message;
+        old_cwd_ = fs::current_path();
+        fs::current_path(work());
+    }
+
+    void TearDown() override {
+        fs::current_path(old_cwd_);
+        close_all_units();
+        set_omnilib(nullptr);
+        set_shell(nullptr);
+    }
+
+    // The manager's part: project 1 made current, position "WAND 1" of
+    // KALON1 in it, and the hand-over file naming it.
+    void manager_prepares() {
+        ASSERT_TRUE(project_create(1, "Einfamilienhaus Müller").ok());
+        ASSERT_TRUE(project_use(1).ok());
+        int32_t number = 0;
+        ASSERT_TRUE(position_create(1, "WAND 1", "KALON1", number).ok());
+        ASSERT_EQ(number, 1);
+        const InstallStatus h = position_handover("WAND 1", number);
+        ASSERT_TRUE(h.ok()) << h.message;
+    }
+
+    fs::path work() const { return root_ / "SKELDAU" / "P1W"; }
+    fs::path plan() const { return root_ / "SKELDAU" / "W1" / "D1"; }
+
+    // Runs f, which must end the program; its exit code.
+    template <typename F>
+    int32_t exit_code(F f) {
+        try {
+            f();
+        } catch (const ProgramExit& e) {
+            return e.code;
+        }
+        ADD_FAILURE() << "the program did not end";
+        return -1;
+    }
+
+    bool shell_said(std::string_view text) const {
+        for (const ShellEvent& e : shell_.events())
+            if (e.text.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    testfiles::ScratchDrive drive_;
+    HeadlessShell shell_;
+    LinuxOmnilib omni_;
+    fs::path root_, programs_, old_cwd_;
+};
+
+struct StartCase {
+    const char* program;
+    const char* version;   // the header's; blank: version and date from "versv"
+    bool locking;          // locking is on only when "versv" gave the version
+};
+
+class StartRoad : public StartJourney, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartRoad, StartsTakesOverStoresAndChains) {
+    const StartCase& c = GetParam();
+    const fs::path touch = stand_in();
+    if (touch.empty()) GTEST_SKIP() << "no touch for the stand-in program";
+    fs::create_symlink(touch, programs_ / "kalon2");
+    manager_prepares();
+
+    ProgramHeader h;
+    h.program_number = Text<5>("Q.407");
+    h.title = Text<50>(utf8_to_dos("WÄRMESCHUTZNACHWEIS WSVO '95"));
+    h.program_table[0] = Text<12>(c.program);
+    h.version = Text<5>(c.version);
+    h.date = Text<10>("21.12.1992");
+    h.program_types.fill(Text<5>("Q.407"));
+    h.long_name_flag = 2;
+
+    // Start-up on the current project.
+    Inialr(h);
+    EXPECT_EQ(path_entry(2), "C:\\SKELDAU\\W1\\D1\\");
+    EXPECT_EQ(path_entry(1), "C:\\SKELDAU\\P1\\");
+    EXPECT_EQ(commal.title.trimmed(), utf8_to_dos("WÄRMESCHUTZNACHWEIS WSVO '95"));
+    EXPECT_EQ(commal.version, Text<5>("4.50"));  // the letter is blanked ("NEIN")
+    EXPECT_EQ(commal.date, Text<10>("21.12.1992"));
+    EXPECT_EQ(skd_pos.on(plan_locking), c.locking);
+    EXPECT_EQ(skd_pos.plan_count, kPlanPositions);
+    // The footer from "skeldrz.ini" (Windows code page), centred in 76
+    // columns and kept in the DOS code page with the Terminal font.
+    const std::string footer = utf8_to_dos("Ingenieurbüro für Bauphysik");
+    EXPECT_EQ(comdru.footer[0].slice(25, 25 + footer.size() - 1), footer);
+    EXPECT_NE(std::string(skd_mqw.title.view()).find("  V4.50"), std::string::npos);
+
+    // Take-over from the hand-over file.
+    COMPOS& p = compos;
+    Pllir(unit_handover, p.name, p.number, p.handed_on, p.file_flags, p.ints, p.reals, p.title1, p.title2, p.text34,
+          p.file1_name, p.type, p.version, p.program_title, p.names14, p.type_index, p.project_path_len,
+          p.project_path, p.position_path_len, p.position_path, p.line20_len, p.line20);
+    EXPECT_EQ(p.name, Text<16>("WAND 1"));
+    EXPECT_EQ(p.number, 1);
+    EXPECT_EQ(p.type, Text<5>("Q.407"));
+    EXPECT_EQ(p.file1_name, Text<14>("dat0001.001"));
+    EXPECT_EQ(std::string(p.project_path.slice(1, static_cast<std::size_t>(p.project_path_len))),
+              "C:\\SKELDAU\\W1\\D1\\");
+    EXPECT_EQ(fs::exists(plan() / "lock0001.lck"), c.locking);
+
+    // The pass: a work file and a description, then the store.
+    const std::string work_bytes = "\x4b\x04WAND\x04\x82";
+    spit(work() / "arb1", work_bytes);
+    Description lines;
+    lines[0] = Text<kDescriptionWidth>("Aussenwand Nord");
+    int32_t status = -1;
+    Dat0as(unit_outputs, lines, status, 0);
+    ASSERT_EQ(status, 0);
+    posfiles.program_types = h.program_types;
+    Pabspr(status);
+    ASSERT_EQ(status, store_ok);
+    EXPECT_EQ(slurp(plan() / "dat0001.001"), work_bytes);
+    EXPECT_EQ(slurp(plan() / "dat0001.000").substr(0, 15), "Aussenwand Nord");
+    const std::string rec = slurp(plan() / "PLANN").substr(0, kPlanRecordLen);
+    EXPECT_EQ(rec.substr(80, 5), "4.50 ");          // integer 13 = 410: the version
+    EXPECT_EQ(rec.substr(345, 16), "WAND 1          ");
+    EXPECT_EQ(rec.substr(361, 5), "Q.407");
+    EXPECT_TRUE(rec[95] == '\0' || rec[95] == ' ');  // the lock field is free
+    EXPECT_EQ(rec[222], '/');                        // date text 2 "dd/mm/yyyy ..."
+    std::vector<PositionEntry> list;
+    ASSERT_TRUE(project_positions(1, list).ok());
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_TRUE(list[0].stored);
+
+    // Hand-back (releases the lock) and the chain to the next program.
+    EXPECT_EQ(handover_write(unit_handover, p, 2), 0);
+    EXPECT_FALSE(fs::exists(plan() / "lock0001.lck"));
+    EXPECT_EQ(exit_code([] { Chai30("KALON2.EXE GESTARTET"); }), 0);
+    const pid_t pid = omni_.last_started();
+    ASSERT_GT(pid, 0);
+    int wst = 0;
+    ASSERT_EQ(::waitpid(pid, &wst, 0), pid);
+    EXPECT_TRUE(WIFEXITED(wst) && WEXITSTATUS(wst) == 0);
+    EXPECT_TRUE(fs::exists(work() / "GESTARTET"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, StartRoad,
+                         ::testing::Values(StartCase{"KALON1.EXE", "4.50a", false},
+                                           StartCase{"KALON2.EXE", "", true}),
+                         [](const auto& info) { return std::string(info.param.version[0] ? "Version" : "Versv"); });
+
+TEST_F(StartJourney, WithoutProjectTheStartUpEnds) {
+    ProgramHeader h;
+    h.program_number = Text<5>("Q.407");
+    EXPECT_EQ(exit_code([&] { Inialr(h); }), kExitFailure);
+    EXPECT_TRUE(shell_said(kNoProjectText));
+}
+
+TEST_F(StartJourney, AChainToAMissingProgramIsNotAvailable) {
+    manager_prepares();
+    ProgramHeader h;
+    h.program_number = Text<5>("Q.407");
+    h.date = Text<10>("21.12.1992");
+    Inialr(h);
+    EXPECT_EQ(exit_code([] { Chai30("KALON3.EXE"); }), kExitFailure);
+    EXPECT_TRUE(shell_said("nicht verfügbar"));
+}
+
+// What the manager refuses, and what it keeps.
+TEST_F(StartJourney, TheManagerRefusesBadProjectsAndPositions) {
+    manager_prepares();
+    int32_t n = 0;
+    struct Bad {
+        const char* what;
+        InstallStatus status;
+    };
+    const std::vector<Bad> bad{
+        {"project 0", project_create(0, "Null")},
+        {"project 81", project_create(81, "Zu hoch")},
+        {"project there", project_create(1, "Doppelt")},
+        {"blank project name", project_create(2, "   ")},
+        {"long project name", project_create(2, std::string(39, 'A'))},
+        {"missing project", project_use(7)},
+        {"blank position", position_create(1, "", "KALON1", n)},
+        {"wildcard", position_create(1, "WAND*", "KALON1", n)},
+        {"quote", position_create(1, "WAND \"2\"", "KALON1", n)},
+        {"long position", position_create(1, "AUSSENWAND NORD 17", "KALON1", n)},
+        {"name in use", position_create(1, "WAND 1", "KALON1", n)},
+        {"unknown program", position_create(1, "DACH", "KALON7", n)},
+        {"position of another project", position_create(5, "DACH", "KALON1", n)},
+        {"hand-over of a missing position", position_handover("DACH", n)},
+        {"second layout", install_layout(root_, kSeed)},
+    };
+    for (const Bad& b : bad) {
+        EXPECT_EQ(b.status.code, install_refused) << b.what << ": " << b.status.message;
+        EXPECT_FALSE(b.status.message.empty()) << b.what;
+    }
+    // Nothing of that reached the plan.
+    std::vector<PositionEntry> list;
+    ASSERT_TRUE(project_positions(1, list).ok());
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].name, Text<16>("WAND 1"));
+    EXPECT_FALSE(list[0].stored);
+    // A program number is taken as it is; the next position is the next free one.
+    ASSERT_TRUE(position_create(1, "STAB 1", "q.318", n).ok());
+    EXPECT_EQ(n, 2);
+    ASSERT_TRUE(project_positions(1, list).ok());
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].type, Text<5>("Q.318"));
+    EXPECT_EQ(project_current(), 1);
+}
+
+}  // namespace

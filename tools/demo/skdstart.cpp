@@ -1,0 +1,127 @@
+// skdstart: one whole start of a program of the suite, without a window.
+// The project manager starts it in the work folder of an installation, after
+// writing the hand-over file for a position. It runs the start-up on the
+// current project, takes the position over, fetches its first data file,
+// writes the position's description, stores the position, hands it back and
+// ends with the chain "ENDE" (the project manager comes to the front). Each
+// step is told on the terminal.
+//
+// Exit status: 0 when the position was stored; 1 when the start-up or the
+// store failed (the message says why).
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/chaining.h"
+#include "framework/handover.h"
+#include "framework/inialr.h"
+#include "framework/install.h"
+#include "framework/pfad.h"
+#include "framework/posstore.h"
+#include "framework/recfile.h"
+#include "framework/units.h"
+#include "framework/winsetup.h"
+#include "incl/comdru.h"
+#include "incl/commal.h"
+#include "incl/compos.h"
+#include "incl/skd_pos.h"
+#include "platform/qwin/shell.h"
+#include "platform/win/codepage.h"
+#include "platform/win/dospath.h"
+
+namespace {
+
+// Message boxes go to the terminal; every question takes its first answer.
+class TerminalShell : public Shell {
+public:
+    int32_t message_box(std::string_view title, std::string_view text, BoxKind kind) override {
+        std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(),
+                     static_cast<int>(text.size()), text.data());
+        return box_default_answer(kind);
+    }
+    int32_t dialog(int32_t /*id*/, std::vector<std::string>& /*fields*/) override { return 1; }
+    void beep() override {}
+};
+
+std::string utf8(std::string_view dos) { return dos_to_utf8(text_trim_right(dos)); }
+
+void say(const std::string& text) { std::printf("skdstart: %s\n", text.c_str()); }
+
+// The program header: the thermal programs' number and title; the version
+// comes from "versv", which switches position locking on.
+ProgramHeader header() {
+    ProgramHeader h;
+    h.program_number = Text<5>("Q.407");
+    h.title = Text<50>(utf8_to_dos("WÄRMESCHUTZNACHWEIS WSVO '95"));
+    h.program_table[0] = Text<12>("SKDSTART.EXE");
+    h.date = Text<10>("21.12.1992");
+    h.program_types.fill(Text<5>("Q.407"));
+    h.long_name_flag = 2;
+    return h;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    static TerminalShell terminal;
+    set_shell(&terminal);
+    install_enter_from_environment();
+    set_program_arguments(std::vector<std::string>(argv + 1, argv + argc));
+
+    const ProgramHeader h = header();
+    Inialr(h);
+    say("Start-up: " + utf8(commal.title.view()) + "  V" + utf8(commal.version.view()) + " vom " +
+        utf8(commal.date.view()));
+    say("Projekt: " + std::string(path_entry(2)) +
+        (skd_pos.on(plan_locking) ? "  (Positionssperre eingeschaltet)" : "  (ohne Positionssperre)"));
+    say("Fußzeile: " + utf8(text_trim_right(comdru.footer[0].view()).substr(
+                           comdru.footer[0].view().find_first_not_of(' ') == std::string_view::npos
+                               ? 0
+                               : comdru.footer[0].view().find_first_not_of(' '))));
+
+    // The position from the hand-over file.
+    COMPOS& p = compos;
+    Pllir(unit_handover, p.name, p.number, p.handed_on, p.file_flags, p.ints, p.reals, p.title1, p.title2, p.text34,
+          p.file1_name, p.type, p.version, p.program_title, p.names14, p.type_index, p.project_path_len,
+          p.project_path, p.position_path_len, p.position_path, p.line20_len, p.line20);
+    p.program_number = commal.program_number;
+    p.version = commal.version;
+    say("Position " + std::to_string(p.number) + " \"" + utf8(p.name.view()) + "\" übernommen (" +
+        utf8(p.type.view()) + ")");
+
+    // The first work file: data file 001 when the position has one, else a
+    // new work file of one record.
+    int32_t status = 0;
+    Ldatena(status);
+    if (status != 0) {
+        std::unique_ptr<RecordFile> f;
+        const auto path = dos_to_linux("arb1");
+        if (RecordFile::open(path, OpenStatus::Unknown, Form::Unformatted, Access::Sequential, 0, f) == iostat::ok) {
+            RecordBuilder r;
+            r.put_text(p.name.view()).put_i32(1);
+            f->write_record(r.view());
+            f->close();
+        }
+        say("Neue Arbeitsdatei arb1 angelegt");
+    } else {
+        say("Datendatei 001 nach arb1 geholt");
+    }
+    Description lines;
+    lines[0] = Text<kDescriptionWidth>(utf8_to_dos("Probestart auf der Position " + utf8(p.name.view())));
+    lines[1] = Text<kDescriptionWidth>(utf8_to_dos("Wärmeschutznachweis nach WSVO '95"));
+    Dat0as(unit_outputs, lines, status, 0);
+
+    posfiles.program_types = h.program_types;
+    Pabspr(status);
+    if (status != store_ok) {
+        say("Die Position wurde nicht gespeichert (Status " + std::to_string(status) + ")");
+        return 1;
+    }
+    say("Position gespeichert");
+    handover_write(unit_handover, p, 2);
+    say("Position zurückgegeben; weiter mit ENDE");
+    Chai30("ENDE");
+}
