@@ -151,14 +151,21 @@ void message_box(const Values& v, const Text<80>& line1) {
     shell().message_box("Fehler", text, BoxKind::ok);
 }
 
-void picture(const Values& v, const Text<80>& line1) {
+// Picture block: the placement goes into the screen configuration, then the
+// viewer opens the file named in line 1. A name that leaves the data folder
+// is refused: no placement, no viewer; false.
+bool picture(const Values& v, const Text<80>& line1) {
+    const int32_t len = std::clamp(value(v, 4), 0, k_line_len);
+    std::string_view name = line1.view().substr(0, static_cast<std::size_t>(len));
+    name = name.substr(0, name.find('\0'));  // the viewer takes the name up to a NUL
+    if (!rdmsk_picture_name_ok(name)) return false;
     Bcset(6, tame(value(v, 7)) + 1);
     Bcset(7, tame(value(v, 8)) + 1);
     Bcset(8, tame(value(v, 9)));
     Bcset(9, tame(value(v, 6)) + 1);
     write_bconf();
-    const int32_t len = std::clamp(value(v, 4), 0, k_line_len);
-    show_picture(line1.view().substr(0, static_cast<std::size_t>(len)));
+    show_picture(name);
+    return true;
 }
 
 void frames(const Values& v, const std::array<Text<80>, 24>& buf, int32_t count) {
@@ -191,7 +198,7 @@ void pull_down(int32_t& k, const Values& v, const std::array<Text<80>, 24>& buf,
     ++k;
     rdpull_area.value1[s] = value(v, 1);
     rdpull_area.value2[s] = value(v, 2);
-    rdpull_area.value3[s] = value(v, 3);
+    rdpull_area.value3[s] = count;  // the entries stored: 0 to 24
     rdpull_area.value4[s] = value(v, 4);
     rdpull_area.value5[s] = value(v, 5);
     rdpull_area.value6[s] = value(v, 6);
@@ -203,6 +210,15 @@ void pull_down(int32_t& k, const Values& v, const std::array<Text<80>, 24>& buf,
 
 // Reads the next line of the mask file as 80 characters; the I/O status.
 int32_t read_line(Text<80>& line) { return read_fmt(k_unit, "(A)", line); }
+
+// The mask number of a mask-number line ("(15(I5))", the first field); the
+// read status (iostat::bad_field for a field that is not an integer).
+int32_t read_number(const Text<80>& line, int32_t& number) {
+    number = 0;
+    if (fmt_read("(15(I5))", line.view(), number) == kLayoutOk) return 0;
+    number = 0;
+    return iostat::bad_field;
+}
 
 }  // namespace
 
@@ -222,13 +238,35 @@ Text<56> rdmsk_read_error_text(const Text<12>& file, int32_t number, int32_t lin
     return t;
 }
 
+bool rdmsk_picture_name_ok(std::string_view name) {
+    const std::size_t first = name.find_first_not_of(' ');
+    if (first != std::string_view::npos && (name[first] == '\\' || name[first] == '/')) return false;
+    if (name.find(':') != std::string_view::npos) return false;  // a drive, not a data path
+    // No component may lead upwards: "..", and the forms a DOS or Windows
+    // name resolves to it ("...", ".. ", ". .").
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = name.find_first_of("\\/", start);
+        const std::string_view part = name.substr(start, end == std::string_view::npos ? end : end - start);
+        const bool dots_only = part.find_first_not_of(". ") == std::string_view::npos;
+        if (dots_only && std::count(part.begin(), part.end(), '.') >= 2) return false;
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return true;
+}
+
 int32_t rdmsk(const Text<12>& file, const int32_t& n) {
-    const int32_t number = n == INT_MIN ? INT_MAX : (n < 0 ? -n : n);
-    const bool boxes = n < 0;
     {
         int32_t flag = 0;
         Openan(k_unit, flag, 12, file.view(), open_old, form_formatted, access_sequential, 0, 0, 0);
     }
+    return rdmsk_from_unit(file, n);
+}
+
+int32_t rdmsk_from_unit(const Text<12>& file, const int32_t& n) {
+    const int32_t number = n == INT_MIN ? INT_MAX : (n < 0 ? -n : n);
+    const bool boxes = n < 0;
 
     int32_t counter = 0;
     const auto fail = [&](int32_t status) {
@@ -244,20 +282,36 @@ int32_t rdmsk(const Text<12>& file, const int32_t& n) {
     };
 
     // Search: every line that begins with "#" is followed by a mask-number
-    // line; the lines of other masks are skipped one by one.
+    // line; the lines of other masks are skipped one by one, so a text line
+    // of another mask that begins with "#" is taken for a separator too. A
+    // number line that begins with "#" is a separator again, and one that
+    // is not a number is passed over, so that such a line cannot hide the
+    // masks behind it; when the mask is not found, the first unreadable
+    // number line is reported as the read error.
     Text<80> line;
+    bool after_separator = false;
+    int32_t unreadable = 0;
     for (;;) {
         const int32_t status = read_line(line);
-        if (status != 0) return fail(status);
-        if (line(1) != '#') continue;
+        if (status != 0) return fail(status < 0 && unreadable != 0 ? unreadable : status);
+        if (!after_separator) {
+            after_separator = line(1) == '#';
+            continue;
+        }
+        if (line(1) == '#') continue;
+        after_separator = false;
         int32_t found = 0;
-        const int32_t number_status = read_fmt(k_unit, "(15(I5))", found);
-        if (number_status != 0) return fail(number_status);
+        const int32_t number_status = read_number(line, found);
+        if (number_status != 0) {
+            if (unreadable == 0) unreadable = number_status;
+            continue;
+        }
         if (found == number) break;
     }
 
     int32_t pulls = 0;
     bool copy = true;
+    bool refused = false;
     for (;;) {
         int32_t type = 0;
         Text<1> mark;
@@ -272,6 +326,8 @@ int32_t rdmsk(const Text<12>& file, const int32_t& n) {
         const int32_t count = std::clamp(values[2], 0, k_max_lines);
         if (values[2] > k_max_lines) values[2] = k_max_lines;
 
+        // A line that begins with "#" among the block's text lines is text:
+        // the line count says where the block ends.
         std::array<Text<80>, 24> buf;
         for (int32_t i = 1; i <= count; ++i) {
             status = read_line(buf[static_cast<std::size_t>(i - 1)]);
@@ -294,7 +350,9 @@ int32_t rdmsk(const Text<12>& file, const int32_t& n) {
                     draw_message_panel(values, buf, count);
                 }
                 break;
-            case 3: picture(values, buf[0]); break;
+            case 3:
+                if (!picture(values, buf[0])) refused = true;
+                break;
             case 4: frames(values, buf, count); break;
             case 5: pull_down(pulls, values, buf, count); break;
             case 6: table_init(0); break;
@@ -307,7 +365,7 @@ int32_t rdmsk(const Text<12>& file, const int32_t& n) {
         if (line(1) == '#') break;
     }
     close_masks();
-    return rdmsk_ok;
+    return refused ? rdmsk_picture_refused : rdmsk_ok;
 }
 
 Text<80> msktxt(const int32_t& i) {

@@ -34,6 +34,25 @@
 // The text buffers of a block are blank before its lines are read, so line 1
 // of a block without text lines and the lines after a block's line count read
 // blank in the current mask.
+//
+// Inside the mask that is read, the line count of a block decides: a text
+// line that begins with "#" is text, not the end of the mask. While the
+// reader looks for the mask, the lines of other masks are taken one by one,
+// so such a line there counts as a separator; the line after it is then
+// tried as a mask-number line. A number line that begins with "#" is a
+// separator itself, and one that is not a number is passed over (it is
+// reported only when the mask is not found: the read error of that line
+// instead of the not-found message). A blank number field is mask 0; when
+// a number occurs twice, the first mask of that number is read. Lines are
+// cut to 80 characters. A pull-down slot's entry count is the number of
+// entries stored in it (value 3 cut to 0 to 24).
+//
+// The picture name of a picture block is a relative path in the data
+// folder; it ends at a NUL. A name that begins (after blanks) with "\" or
+// "/", holds a ":" (a drive) or has a component ".." (or one of dots and
+// blanks only with two dots or more) is refused: the viewer is not opened,
+// the screen configuration is left alone, the rest of the mask is read and
+// drawn as usual, and rdmsk returns rdmsk_picture_refused, not rdmsk_ok.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +69,7 @@
 inline constexpr int32_t rdmsk_ok = 0;
 inline constexpr int32_t rdmsk_not_found = 1;   // the mask is not in the file, or the file ends inside it
 inline constexpr int32_t rdmsk_read_error = 2;  // a field that is not an integer, or a read failure
+inline constexpr int32_t rdmsk_picture_refused = 3;  // the mask was read; its picture name was refused
 
 // Reads mask |n| of the mask file (12 characters, a relative path allowed,
 // blank-padded; opened on unit 31 as it stands, without a path-table entry).
@@ -63,6 +83,13 @@ inline constexpr int32_t rdmsk_read_error = 2;  // a field that is not an intege
 // caller, which goes on with the current mask as it was (what earlier blocks
 // of the mask drew and copied stays). Unit 31 is always closed afterwards.
 int32_t rdmsk(const Text<12>& file, const int32_t& n);
+// rdmsk on the mask file the caller has already put on unit 31 (an
+// in-memory file in tests); file names it in the messages only. Unit 31 is
+// closed afterwards.
+int32_t rdmsk_from_unit(const Text<12>& file, const int32_t& n);
+
+// Whether a picture name taken from a mask may be shown (see above).
+bool rdmsk_picture_name_ok(std::string_view name);
 
 // Line i (1 to 24) of the current mask; a blank line for other i.
 Text<80> msktxt(const int32_t& i);

@@ -1,5 +1,7 @@
 #include "platform/qwin/surface.h"
 
+#include <cstring>
+
 #include "platform/qwin/font.h"
 
 #include <algorithm>
@@ -90,8 +92,22 @@ void Surface::fill_clipped(int64_t x1, int64_t y1, int64_t x2, int64_t y2, bool 
     y2 = std::min<int64_t>(y2, int64_t{height_} - 1);
     if (x1 > x2 || y1 > y2) return;
     const bool use_mask = masked && fill_mask_.has_value();
+    const std::size_t w = static_cast<std::size_t>(width_);
+    const std::size_t n = static_cast<std::size_t>(x2 - x1 + 1);
+    // One row of the colour, copied into every unmasked row.
+    std::vector<uint8_t> row(n * 3);
+    for (std::size_t i = 0; i < n; ++i) {
+        row[i * 3] = color_.r;
+        row[i * 3 + 1] = color_.g;
+        row[i * 3 + 2] = color_.b;
+    }
     for (int64_t y = y1; y <= y2; ++y) {
         const uint8_t bits = use_mask ? (*fill_mask_)[static_cast<std::size_t>(y & 7)] : 0xFF;
+        uint8_t* dst = rgb_.data() + (static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x1)) * 3;
+        if (bits == 0xFF) {
+            std::memcpy(dst, row.data(), row.size());
+            continue;
+        }
         for (int64_t x = x1; x <= x2; ++x)
             if (bits & (0x80 >> (x & 7))) plot(x, y);
     }
@@ -300,14 +316,14 @@ void Surface::put_image(int32_t x, int32_t y, const Image& image, PutMode mode) 
         const uint8_t* src = image.rgb.data() +
                              (static_cast<std::size_t>(sy - y) * static_cast<std::size_t>(image.width) +
                               static_cast<std::size_t>(cx1 - x)) * 3;
-        for (std::size_t i = 0; i < n; ++i) {
-            switch (mode) {
-            case PutMode::copy: dst[i] = src[i]; break;
-            case PutMode::and_op: dst[i] &= src[i]; break;
-            case PutMode::or_op: dst[i] |= src[i]; break;
-            case PutMode::xor_op: dst[i] ^= src[i]; break;
-            case PutMode::inverted_copy: dst[i] = static_cast<uint8_t>(~src[i]); break;
-            }
+        switch (mode) {
+        case PutMode::copy: std::memmove(dst, src, n); break;
+        case PutMode::and_op: for (std::size_t i = 0; i < n; ++i) dst[i] &= src[i]; break;
+        case PutMode::or_op: for (std::size_t i = 0; i < n; ++i) dst[i] |= src[i]; break;
+        case PutMode::xor_op: for (std::size_t i = 0; i < n; ++i) dst[i] ^= src[i]; break;
+        case PutMode::inverted_copy:
+            for (std::size_t i = 0; i < n; ++i) dst[i] = static_cast<uint8_t>(~src[i]);
+            break;
         }
     }
 }

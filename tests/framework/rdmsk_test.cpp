@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,145 @@ TEST_F(RdmskTest, PrintLinesGoToTheListUnit) {
     EXPECT_EQ(Txtsch(30), 0);
     close_unit(comdru.list_unit);
     EXPECT_EQ(testfiles::slurp(list), " \r\n" + std::string(66, 'A') + "\r\n" + std::string(66, ' ') + "\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The mask the bad-input cases look for behind (or before) their bad mask.
+const std::vector<std::string> k_target{"#", "    9", "    1", " 1 1 1 10 4242", "ZIEL", "#"};
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<std::string> many_blocks(int32_t type, int32_t blocks) {
+    std::vector<std::string> lines{"#", "    3"};
+    for (int32_t b = 1; b <= blocks; ++b) {
+        lines.push_back("    " + std::to_string(type));
+        lines.push_back(" " + std::to_string(b) + " 2 1 8 " + std::to_string(b));
+        lines.push_back("BLOCK" + std::to_string(b));
+        lines.push_back(b == blocks ? "#" : "-");
+    }
+    return lines;
+}
+
+TEST_F(RdmskTest, BadMasksAreReadSafelyAndTheWantedMaskIsStillFound) {
+    const std::string long_text = std::string(80, 'L') + std::string(120, 'X');
+    std::string long_header = " 2 5 1 8 ";
+    long_header += std::string(80 - long_header.size(), ' ') + "7 7 7 ";  // words behind column 80
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        int32_t bad_number;
+        int32_t bad_result;
+        std::function<void()> check;  // after reading the bad mask
+    };
+    const std::vector<Case> cases{
+        {"odd header values",
+         joined({"#", "    1", "    1", " -5 -2147483648 1 99999999999 abc 12x 7", "NEGATIV", "-", "    2",
+                 " 2147483647 2147483647 3 2147483647 -9 -9", "A", "B", "C", "-", "    5", " 1 1 -7 5", "-",
+                 "   99", " x y z", "#"},
+                k_target),
+         1, rdmsk_ok,
+         [] {
+             EXPECT_EQ(mskpar(1), 0);  // non-numeric words read 0
+             EXPECT_EQ(mskpar(3), 0);
+             EXPECT_EQ(msktxt(1), "");
+             EXPECT_EQ(rdpull_area.value3[0], 0);  // no entries stored
+         }},
+        {"huge line count swallows what follows", joined({"#", "    1", "    1", " 1 1 2147483647 10"}, k_target), 1,
+         rdmsk_not_found, [] { EXPECT_EQ(find_unit(unit_mask_files), nullptr); }},
+        {"more than ten pull-down tables", joined(many_blocks(5, 12), k_target), 3, rdmsk_ok,
+         [] {
+             EXPECT_EQ(rdpull_area.value1[9], 10);
+             EXPECT_EQ(rdpull_area.texts[9][0], "BLOCK10");
+             EXPECT_EQ(mskpar(1), 12);  // the current mask is still the last block
+         }},
+        {"hundreds of blocks", joined(many_blocks(1, 300), k_target), 3, rdmsk_ok,
+         [] {
+             EXPECT_EQ(mskpar(5), 300);
+             EXPECT_EQ(msktxt(1), "BLOCK300");
+             EXPECT_EQ(cell_text(24, 2, 8), "BLOCK24 ");  // rows beyond 24 drew nothing
+         }},
+        {"lines longer than 80 characters",
+         joined({"#", "    4" + std::string(200, '9'), "    1" + std::string(100, ' ') + "*", long_header, long_text, "#"},
+                k_target),
+         4, rdmsk_ok,
+         [&] {
+             EXPECT_EQ(msktxt(1), std::string(80, 'L'));
+             EXPECT_EQ(mskpar(6), 0);  // the header is read as 80 characters
+             EXPECT_EQ(cell_text(2, 5, 8), std::string(8, 'L'));
+         }},
+        {"file ends inside a block", joined(k_target, {"#", "    5", "    1", " 3 1 1 10 55", "EINS", "-", "    1", " 4 1 3 10", "ZWEI"}),
+         5, rdmsk_not_found,
+         [] {
+             EXPECT_EQ(mskpar(5), 55);  // the blocks before the end stay
+             EXPECT_EQ(cell_text(3, 1, 4), "EINS");
+             EXPECT_EQ(cells().at(4, 1).fg, -1);
+         }},
+        {"hash lines inside a block are text",
+         joined({"#", "    6", "    1", " 1 1 3 10 66", "# Kopf", "Zeile", "#", "#"}, k_target), 6, rdmsk_ok,
+         [] {
+             EXPECT_EQ(mskpar(5), 66);
+             EXPECT_EQ(msktxt(1), "# Kopf");
+             EXPECT_EQ(msktxt(3), "#");
+         }},
+        {"blank mask-number lines",
+         joined({"#", "", "    1", " 1 1 1 10 1", "LEER", "#", "     ", "    1", " 1 1 1 10 2", "BLANK", "#"}, k_target),
+         0, rdmsk_ok, [] { EXPECT_EQ(msktxt(1), "LEER"); }},
+        {"unreadable mask-number line", joined({"#", "  abc", "    1", " 1 1 1 10", "X", "#", "    x"}, k_target), 2,
+         rdmsk_read_error, [] { EXPECT_EQ(msktxt(24), " Lesefehler in CASE.MSK     Nr.:   2/  0 - ERROR=  6460 "); }},
+        {"duplicated mask numbers", joined(k_target, {"    9", "    1", " 1 1 1 10 777", "ZWEITE", "#"}), 9, rdmsk_ok,
+         [] { EXPECT_EQ(mskpar(5), 4242); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(screen_setup_default(640, 350, 0), 0);
+        write_mask("CASE.MSK", c.lines);
+        EXPECT_EQ(rdmsk("CASE.MSK", c.bad_number), c.bad_result);
+        c.check();
+        rdmsk_area.reset();
+        EXPECT_EQ(rdmsk("CASE.MSK", 9), rdmsk_ok);
+        EXPECT_EQ(mskpar(5), 4242);
+        EXPECT_EQ(msktxt(1), "ZIEL");
+        EXPECT_EQ(find_unit(unit_mask_files), nullptr);
+    }
+}
+
+TEST_F(RdmskTest, PictureNamesMustStayInTheDataFolder) {
+    for (const char* ok : {"SKIZZE.WMF", "BILDER\\SKIZZE.WMF", "bilder/a.bmp", "A..B.BMP", ".\\A.BMP", "..A.BMP", ""}) {
+        EXPECT_TRUE(rdmsk_picture_name_ok(ok)) << ok;
+    }
+    for (const char* bad : {"..\\A.BMP", "BILDER\\..\\..\\A.BMP", "../a.bmp", "BILDER\\..", "\\A.BMP", "/etc/passwd",
+                            " \\A.BMP", "\\\\SERVER\\A.BMP", "C:\\A.BMP", "C:A.BMP", "A.BMP:x", "...\\A.BMP",
+                            ".. \\A.BMP", ". .\\A.BMP"}) {
+        EXPECT_FALSE(rdmsk_picture_name_ok(bad)) << bad;
+    }
+}
+
+TEST_F(RdmskTest, RefusedPictureIsNotShownAndTheMaskIsStillDrawn) {
+    int32_t written = 0;
+    set_rdmsk_hooks(RdmskHooks{{}, {}, {}, [&] { ++written; }});
+    int32_t placement = 0;
+    Bcget(6, placement);
+    write_mask("P.MSK", {"#", "    2", "    3", " 0 0 1 16 0 2 3 60 20", "..\\..\\GEHEIM.BMP", "-", "    3",
+                         " 0 0 1 14 0 2 3 60 20", "C:\\GEHEIM.BMP", "-", "    1", " 5 4 1 10", "DANACH", "#"});
+    EXPECT_EQ(rdmsk("P.MSK", 2), rdmsk_picture_refused);
+    EXPECT_TRUE(rdmsk_calls().empty());
+    EXPECT_EQ(written, 0);
+    int32_t after = 0;
+    Bcget(6, after);
+    EXPECT_EQ(after, placement);
+    EXPECT_EQ(cell_text(5, 4, 6), "DANACH");
+    EXPECT_EQ(find_unit(unit_mask_files), nullptr);
+
+    // The name ends at a NUL: what follows it is not part of the name.
+    write_mask("Q.MSK", {"#", "    2", "    3", " 0 0 1 20 0 2 3 60 20", std::string("SKIZZE.WMF\0..\\X", 16), "#"});
+    EXPECT_EQ(rdmsk("Q.MSK", 2), rdmsk_ok);
+    EXPECT_EQ(rdmsk_calls(), (std::vector<std::string>{"ShowPicture SKIZZE.WMF"}));
 }
 
 }  // namespace
