@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "framework/install.h"
 #include "framework/openan.h"
 #include "framework/pfad.h"
 #include "framework/progend.h"
@@ -352,6 +354,76 @@ TEST_F(PlanTest, ConfigurationValuesAndTheirWords) {
     EXPECT_EQ(f, 2.5F);
     Bcget(0, v);
     EXPECT_EQ(v, 0);
+}
+
+// The files an installation lays out for a project, byte for byte: the
+// manager's state file (records of 52 bytes, a 16-bit length and 50
+// characters for each path), "$.NAM", "PLANN", "POSITN" (600-byte records
+// of 20 entries of 30 characters), "STEUERN" and "NAMPR.TXT".
+TEST_F(PlanTest, InstalledProjectFiles) {
+    const fs::path seed = root_ / "seed";
+    fs::create_directories(seed);
+    for (const char* f : {"versv", "stapcom", "pronamew", "BCONF", "skeldau.ini", "skeldrz.ini"})
+        std::ofstream(seed / f, std::ios::binary) << "";
+    const fs::path inst = root_ / "inst";
+    ASSERT_TRUE(install_layout(inst, seed).ok());
+    ASSERT_TRUE(project_create(1, "Haus").ok());
+    int32_t number = 0;
+    ASSERT_TRUE(position_create(1, "POS-A", "Q.407", number).ok());
+    ASSERT_EQ(number, 1);
+    ASSERT_TRUE(project_use(1).ok());
+
+    const auto slurp = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto path_rec = [](int len, std::string_view text) {
+        std::string r{static_cast<char>(len), '\0'};
+        r += text;
+        r.resize(52, ' ');
+        return r;
+    };
+    const fs::path work = inst / "SKELDAU" / "P1W";
+    const fs::path d1 = inst / "SKELDAU" / "W1" / "D1";
+
+    const std::string state = slurp(work / "RECHNEN");
+    ASSERT_EQ(state.size(), 14u * 52u);
+    EXPECT_EQ(state.substr(0, 52), std::string("\x01\0", 2) + std::string(50, ' '));
+    std::string codes = std::string("\x01\0", 2) + "Q.407" + std::string("\x02\0", 2) + "Q.318";
+    for (int k = 0; k < 5; ++k) codes += std::string(2, '\0') + "     ";
+    EXPECT_EQ(state.substr(52, 52), codes + "   ");
+    EXPECT_EQ(state.substr(4 * 52, 52), path_rec(14, "C:\\SKELDAU\\P1\\"));   // entry 1
+    EXPECT_EQ(state.substr(5 * 52, 52), path_rec(17, "C:\\SKELDAU\\W1\\D1\\"));  // entry 2, byte 260
+    EXPECT_EQ(state.substr(7 * 52, 52), path_rec(15, "C:\\SKELDAU\\P1W\\"));  // entry 4
+    EXPECT_EQ(slurp(work / "NAMPR.TXT"), "C:\\SKELDAU\\W1\\D1\\\r\nC:\\SKELDAU\\\r\nC:\\SKELDAU\\P1W\\\r\n");
+
+    EXPECT_EQ(slurp(inst / "SKELDAU" / "W1" / "$.NAM"), "Haus" + std::string(34, ' ') + "\r\n");
+
+    const std::string plan = slurp(d1 / "PLANN");
+    ASSERT_EQ(plan.size(), 200u * 400u);
+    EXPECT_EQ(plan.substr(0, 95), std::string(20, '0') + [] {
+        std::string ints;
+        for (int k = 0; k < 15; ++k) ints += "    0";
+        return ints;
+    }());
+    EXPECT_EQ(plan.substr(95, 100), std::string(100, ' '));
+    EXPECT_EQ(plan.substr(245, 155), std::string(100, ' ') + "POS-A           Q.407" + std::string(34, ' '));
+    EXPECT_EQ(plan.substr(400), std::string(199 * 400, ' '));
+
+    const std::string positn = slurp(d1 / "POSITN");
+    ASSERT_EQ(positn.size(), 10u * 600u);
+    std::string free_entry = std::string(16, 'x') + std::string(14, ' ');
+    std::string first = "POS-A" + std::string(25, ' ');
+    for (int s = 2; s <= 20; ++s) first += free_entry;
+    EXPECT_EQ(positn.substr(0, 600), first);
+    std::string free_rec;
+    for (int s = 1; s <= 20; ++s) free_rec += free_entry;
+    EXPECT_EQ(positn.substr(9 * 600), free_rec);
+
+    // Line 1, columns 1 to 4 ("(I4)"): the number of "POSITN" records.
+    const std::string steuern = slurp(d1 / "STEUERN");
+    EXPECT_EQ(steuern.substr(0, 6), "  10\r\n");
+    EXPECT_EQ(std::count(steuern.begin(), steuern.end(), '\n'), 5);
 }
 
 }  // namespace
