@@ -307,8 +307,9 @@ InstallStatus project_create(int32_t number, std::string_view name) {
         return b.bytes();
     });
     if (!positn_ok) return failed("Die Positionsdatei POSITN kann nicht angelegt werden.");
-    // "STEUERN": line 1 the number of "POSITN" records (read "(I4)"), lines
-    // 2 to 4 the position state's integers, line 5 the first single print value.
+    // "STEUERN": line 1 the number of "POSITN" records (read "(I4)"); the
+    // start-up reads lines 2 to 5 as the second control value, the first
+    // single print value, the first batch integer and the fifth control value.
     const std::vector<std::string> steuern{"  " + std::to_string(kPositnRecords), "   0", "   0", "   0", "   1"};
     if (!write_lines(linux_path(plan + "STEUERN"), steuern))
         return failed("Die Steuerdatei STEUERN kann nicht angelegt werden.");
