@@ -219,6 +219,26 @@ TEST_F(BatchTest, StapcomIsWrittenByteExactAndReadBack) {
     EXPECT_TRUE(back.text[0].blank());
 }
 
+// The "stapcom" of a fresh installation is the file Sstapcom writes for a
+// set of zeros and blanks: every line in its full width.
+TEST_F(BatchTest, InstalledStapcomIsTheFileSstapcomWrites) {
+    std::vector<std::string> want(30, pad("0", 14));
+    for (int i = 0; i < 3; ++i) want.push_back(pad("   .000", 14));
+    for (const std::size_t w : {16u, 12u, 50u, 50u, 80u, 80u}) want.push_back(std::string(w, ' '));
+    for (int i = 0; i < 4; ++i) want.push_back(pad("0", 14));
+    ASSERT_EQ(want.size(), 43u);
+
+    const fs::path seed = fs::path(SKD_BUILD_DIR) / "seed" / "stapcom";
+    ASSERT_TRUE(fs::exists(seed)) << "seed files missing: build the target skd_seed_files";
+    EXPECT_EQ(read_all(seed), lines(want));
+
+    write_all(prog("stapcom"), "");
+    BatchControl zeros;
+    open_stapcom();
+    ASSERT_EQ(Sstapcom(zeros, 1), 0);
+    EXPECT_EQ(read_all(prog("stapcom")), lines(want));
+}
+
 TEST_F(BatchTest, ShortOrDamagedStapcomIsReportedAndKeepsFields) {
     write_all(prog("stapcom"), "");
     BatchControl b = sample_batch();

@@ -515,6 +515,24 @@ TEST_F(InialrTest, ProgramNameRecords) {
     EXPECT_EQ(program_record("Q.065"), 1);
 }
 
+// The seed files of an installation: one record per program number, at
+// characters 3 to 5 minus 64 ("Q.407": 343, "Q.318": 254).
+TEST(InialrSeed, VersionAndProgramNameRecords) {
+    const fs::path seed = fs::path(SKD_BUILD_DIR) / "seed";
+    ASSERT_TRUE(fs::exists(seed / "versv")) << "seed files missing: build the target skd_seed_files";
+    const std::string versv = slurp(seed / "versv");
+    ASSERT_EQ(versv.size(), 343u * 15u);
+    EXPECT_EQ(versv.substr(342 * 15, 15), "4.50 21.12.1992");
+    EXPECT_EQ(versv.substr(253 * 15, 15), "2.10 24.09.1991");
+
+    const std::string names = slurp(seed / "pronamew");
+    ASSERT_EQ(names.size(), 343u * 58u);
+    EXPECT_EQ(names.substr(342 * 58, 58), padded("KALON1.EXE", 12) + padded("KALON", 12) +
+                                              padded(utf8_to_dos("WÄRMESCHUTZNACHWEIS WSVO '95"), 30) + "    ");
+    EXPECT_EQ(names.substr(253 * 58, 58),
+              padded("STAYBAR1.EXE", 12) + padded("STAYBAR", 12) + padded("STAYBARSBERECHNUNG", 30) + "    ");
+}
+
 TEST(InialrText, Lastnb) {
     struct Case {
         std::string text;
