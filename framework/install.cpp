@@ -93,7 +93,7 @@ bool write_direct(const fs::path& p, int32_t reclen, int32_t count, F make) {
 }
 
 void set_entry(int32_t index, std::string_view path) {
-    Pfads(index, static_cast<int32_t>(path.size()), Text<80>(path));
+    set_path_entry(index, path);
 }
 
 // The integer in a 5-column field of a position record; blank is 0.

@@ -129,7 +129,7 @@ void load_and_find(int32_t unit, int32_t& status, int32_t name_length, std::stri
         allgpf.path[static_cast<std::size_t>(i - 1)].set_slice(1, kStatePathText, text);
         allgpf.len[static_cast<std::size_t>(i - 1)] = static_cast<int16_t>(len);
     }
-    Pfads(6, static_cast<int32_t>(kP1w.size()), Text<80>(kP1w));
+    set_path_entry(6, kP1w);
 
     const std::string_view plan_name = fixed_ww ? "PLAN.DAT" : "PLANN";
     if (!path_entry(2).empty() && exists_dos(std::string(path_entry(2)) + std::string(plan_name))) {
@@ -155,7 +155,7 @@ void load_and_find(int32_t unit, int32_t& status, int32_t name_length, std::stri
             Closan(unit, flag);
             if (fixed_ww) {
                 const std::string p2w = std::string(1, d) + ":\\SKELDAU\\p2w\\";
-                Pfads(6, static_cast<int32_t>(p2w.size()), Text<80>(p2w));
+                set_path_entry(6, p2w);
             }
             flag = 0;
             Openan(unit_existence, flag, static_cast<int32_t>(kNamprName.size()), kNamprName, open_unknown,
@@ -220,6 +220,10 @@ void Pfads(const int32_t& index, const int32_t& length, const Text<80>& path) {
     if (!valid_entry(index)) return;
     allgpf.path[static_cast<std::size_t>(index - 1)] = path;
     allgpf.len[static_cast<std::size_t>(index - 1)] = static_cast<int16_t>(clamp_len(length));
+}
+
+void set_path_entry(int32_t index, std::string_view path) {
+    Pfads(index, clamp_len(static_cast<int32_t>(std::min<std::size_t>(path.size(), ALLGPF::kPathLen))), Text<80>(path));
 }
 
 std::string_view path_entry(int32_t index) {

@@ -38,6 +38,9 @@ void Pfadl(const int32_t& index, int32_t& length, Text<80>& path);
 // Sets entry i (1 to 10) and its length (cut to 0..80); other indexes are ignored.
 void Pfads(const int32_t& index, const int32_t& length, const Text<80>& path);
 
+// Sets entry i (1 to 10) to the path, its length the path's (cut to 80).
+void set_path_entry(int32_t index, std::string_view path);
+
 // The entry's text up to its stored length (empty for a bad index).
 std::string_view path_entry(int32_t index);
 

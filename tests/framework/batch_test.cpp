@@ -56,7 +56,7 @@ protected:
         set_batch_position_name_source({});
         dos_clear_drives();
     }
-    static void set_entry(int32_t i, std::string_view p) { Pfads(i, static_cast<int32_t>(p.size()), Text<80>(p)); }
+    static void set_entry(int32_t i, std::string_view p) { set_path_entry(i, p); }
     fs::path prog(const std::string& n) const { return root_ / "PROG" / n; }
     fs::path plan(const std::string& n) const { return root_ / "SKELDAU" / "W1" / "D1" / n; }
     static std::string read_all(const fs::path& p) {

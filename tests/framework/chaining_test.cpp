@@ -57,7 +57,7 @@ protected:
         chain_state.reset();
     }
 
-    static void set_entry(int32_t i, std::string_view p) { Pfads(i, static_cast<int32_t>(p.size()), Text<80>(p)); }
+    static void set_entry(int32_t i, std::string_view p) { set_path_entry(i, p); }
 
     void write_program_names(std::string_view file_name, std::string_view short_name, int32_t record = kRecord) {
         const fs::path p = root_ / "SKELDAU" / "pronamew";

@@ -46,7 +46,7 @@ protected:
         set_omnilib(nullptr);
         dos_clear_drives();
     }
-    static void set_entry(int32_t i, std::string_view p) { Pfads(i, static_cast<int32_t>(p.size()), Text<80>(p)); }
+    static void set_entry(int32_t i, std::string_view p) { set_path_entry(i, p); }
     fs::path arbi() const { return root_ / "ARBEIT" / "arbi"; }
     std::string arbi_text() const {
         std::ifstream in(arbi(), std::ios::binary);

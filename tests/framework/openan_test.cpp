@@ -37,10 +37,7 @@ protected:
         set_omnilib(nullptr);
         dos_clear_drives();
     }
-    static void set_entry(int32_t i, std::string_view p) {
-        const int32_t n = static_cast<int32_t>(p.size());
-        Pfads(i, n, Text<80>(p));
-    }
+    static void set_entry(int32_t i, std::string_view p) { set_path_entry(i, p); }
     fs::path plan(const std::string& name) const { return root_ / "SKELDAU" / "W1" / "D1" / name; }
     static void touch(const fs::path& p, const std::string& content = "x") { std::ofstream(p) << content; }
 

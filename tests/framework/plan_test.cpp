@@ -50,7 +50,7 @@ protected:
         compos.reset();
         qwmeta.reset();
         const std::string_view p = "C:\\SKELDAU\\W1\\D1\\";
-        Pfads(2, static_cast<int32_t>(p.size()), Text<80>(p));
+        set_path_entry(2, p);
         set_omnilib(&omni_);
         throw_on_exit();
     }

@@ -74,7 +74,7 @@ protected:
         set_shell(nullptr);
         set_omnilib(nullptr);
     }
-    static void set_entry(int32_t i, std::string_view p) { Pfads(i, static_cast<int32_t>(p.size()), Text<80>(p)); }
+    static void set_entry(int32_t i, std::string_view p) { set_path_entry(i, p); }
 
     fs::path plan_dir() const { return drive_.root() / "SKELDAU" / "W1" / "D1"; }
     fs::path plan(const std::string& name) const { return plan_dir() / name; }

@@ -29,7 +29,7 @@ protected:
         comdru.reset();
         qwmeta.reset();
         const std::string prog = "C:\\PROG\\";
-        Pfads(8, static_cast<int32_t>(prog.size()), Text<80>(prog));
+        set_path_entry(8, prog);
         set_omnilib(&omni_);
         throw_on_exit();
     }

@@ -28,23 +28,11 @@
 #include "incl/commal.h"
 #include "incl/compos.h"
 #include "incl/skd_pos.h"
-#include "platform/qwin/shell.h"
+#include "platform/qwin/terminal_shell.h"
 #include "platform/win/codepage.h"
 #include "platform/win/dospath.h"
 
 namespace {
-
-// Message boxes go to the terminal; every question takes its first answer.
-class TerminalShell : public Shell {
-public:
-    int32_t message_box(std::string_view title, std::string_view text, BoxKind kind) override {
-        std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(),
-                     static_cast<int>(text.size()), text.data());
-        return box_default_answer(kind);
-    }
-    int32_t dialog(int32_t /*id*/, std::vector<std::string>& /*fields*/) override { return 1; }
-    void beep() override {}
-};
 
 std::string utf8(std::string_view dos) { return dos_to_utf8(text_trim_right(dos)); }
 

@@ -33,7 +33,7 @@
 #include "framework/install.h"
 #include "platform/omnilib/omnilib.h"
 #include "platform/omnilib/omnilib_linux.h"
-#include "platform/qwin/shell.h"
+#include "platform/qwin/terminal_shell.h"
 #include "platform/win/codepage.h"
 #include "platform/win/dospath.h"
 
@@ -42,18 +42,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kBadArguments = 2;
-
-// Message boxes of the libraries go to the terminal.
-class TerminalShell : public Shell {
-public:
-    int32_t message_box(std::string_view title, std::string_view text, BoxKind kind) override {
-        std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(),
-                     static_cast<int>(text.size()), text.data());
-        return box_default_answer(kind);
-    }
-    int32_t dialog(int32_t /*id*/, std::vector<std::string>& /*fields*/) override { return 1; }
-    void beep() override {}
-};
 
 void usage() {
     std::fprintf(stderr,
