@@ -8,7 +8,7 @@
 // When both are set, the editor call carries neither the trailing "/s "
 // nor the program short name.
 //
-// The single instance is defined in framework/chaining.cpp.
+// The single instance is defined in incl/areas.cpp.
 #pragma once
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 // program (the default list unit 10, which is also the current one, the
 // page grid of 24 rows, single print values 1, mode-12 counter 1).
 //
-// The single instance is defined in framework/print.cpp.
+// The single instance is defined in incl/areas.cpp.
 #pragma once
 
 #include <array>

@@ -3,7 +3,7 @@
 // version and date, the program table and the program types, the twelve
 // program-wide unit numbers and the path-index table.
 //
-// The single instance is defined in framework/batch.cpp.
+// The single instance is defined in incl/areas.cpp.
 #pragma once
 
 #include <array>

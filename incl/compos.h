@@ -2,7 +2,7 @@
 // and the plan file describe it, with the texts of its position record that
 // the programs keep between reading and writing the record.
 //
-// The single instance is defined in framework/handover.cpp.
+// The single instance is defined in incl/areas.cpp.
 #pragma once
 
 #include <array>

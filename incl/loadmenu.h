@@ -2,7 +2,7 @@
 // number field, the left-with-Tab flag and the field's load-transfer
 // reference (0: not bound).
 //
-// The single instance is defined in framework/qwpump.cpp.
+// The single instance is defined in incl/areas.cpp.
 #pragma once
 
 #include <cstdint>

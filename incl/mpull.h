@@ -7,7 +7,7 @@
 //
 // Entry i (1 to 25) of a table is index i - 1.
 //
-// The single instance is defined in framework/lmpull.cpp.
+// The single instance is defined in incl/areas.cpp.
 #pragma once
 
 #include <array>

@@ -2,7 +2,7 @@
 // of every edit and as the key, list and drawing routines and the event
 // reader read it while the field is open.
 //
-// The single instance is defined in framework/qwpump.cpp.
+// The single instance is defined in incl/areas.cpp.
 #pragma once
 
 #include <cstdint>

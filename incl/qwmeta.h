@@ -5,8 +5,8 @@
 // fields of its own here; only the configuration text and values are
 // declared so far.
 //
-// The single instance is defined in framework/print.cpp, with the reader of
-// the configuration text (Lbconf).
+// The single instance is defined in incl/areas.cpp; the reader of the
+// configuration text (Lbconf) is in framework/files/print.cpp.
 #pragma once
 
 #include <array>

@@ -4,7 +4,7 @@
 // (framework/rdmsk.h), read through msktxt and mskpar and by the table
 // window.
 //
-// The single instance is defined in framework/rdmsk.cpp.
+// The single instance is defined in incl/areas.cpp.
 #pragma once
 
 #include <array>

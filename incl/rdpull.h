@@ -4,7 +4,7 @@
 // mask with at least as many pull-down blocks overwrites it. Written only by
 // the mask reader (framework/rdmsk.h).
 //
-// The single instance is defined in framework/rdmsk.cpp.
+// The single instance is defined in incl/areas.cpp.
 #pragma once
 
 #include <array>

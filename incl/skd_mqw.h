@@ -4,7 +4,7 @@
 // sets, and the mask state words the screen routines and the input loop
 // share (cursor, current field, clock mode, status-line state, hot key).
 //
-// The single instance is defined in framework/winsetup.cpp.
+// The single instance is defined in incl/areas.cpp.
 #pragma once
 
 #include <array>

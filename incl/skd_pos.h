@@ -2,7 +2,7 @@
 // 400-character records of the plan file "PLANN" held in memory). The
 // progress state of a batch run is kept by the batch unit (batch_progress).
 //
-// The single instance is defined in framework/plan.cpp.
+// The single instance is defined in incl/areas.cpp.
 #pragma once
 
 #include <array>

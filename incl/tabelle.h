@@ -1,7 +1,7 @@
 // Table window: the geometry that tabini derives from the current mask and
 // the scroll state of the one list that tabelle runs (framework/tabelle.h).
 //
-// The single instance is defined in framework/tabelle.cpp.
+// The single instance is defined in incl/areas.cpp.
 #pragma once
 
 #include <array>

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/alfein.h"
-#include "framework/lmpull.h"
-#include "framework/lmscreen.h"
-#include "framework/lmstat.h"
-#include "framework/numein.h"
-#include "framework/qwpump.h"
+#include "framework/input/alfein.h"
+#include "framework/input/lmpull.h"
+#include "framework/screen/lmscreen.h"
+#include "framework/screen/lmstat.h"
+#include "framework/input/numein.h"
+#include "framework/input/qwpump.h"
 #include "incl/loadmenu.h"
 #include "incl/mskcom.h"
 #include "incl/skd_mqw.h"

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "framework/recfile.h"
+#include "framework/files/recfile.h"
 
 namespace {
 

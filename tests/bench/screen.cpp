@@ -10,10 +10,11 @@
 
 #include <unistd.h>
 
-#include "framework/lmimage.h"
-#include "framework/lmscreen.h"
-#include "framework/lmstat.h"
-#include "framework/rdmsk.h"
+#include "framework/screen/lmimage.h"
+#include "framework/screen/lmpaco.h"
+#include "framework/screen/lmscreen.h"
+#include "framework/screen/lmstat.h"
+#include "framework/screen/rdmsk.h"
 #include "incl/skd_mqw.h"
 #include "platform/qwin/screen.h"
 #include "platform/qwin/surface.h"

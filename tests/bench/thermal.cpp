@@ -11,13 +11,13 @@
 
 #include <unistd.h>
 
-#include "framework/recfile.h"
-#include "framework/units.h"
+#include "framework/files/recfile.h"
+#include "framework/files/units.h"
 #include "incl/kalo.h"
 #include "incl/klntau.h"
-#include "programs/kalon1/klnb.h"
-#include "programs/kalon1/tau.h"
-#include "programs/kalon1/workfile.h"
+#include "programs/thermal/klnb.h"
+#include "programs/thermal/tau.h"
+#include "programs/thermal/workfile.h"
 
 namespace {
 

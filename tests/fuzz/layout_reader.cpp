@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/layout.h"
+#include "framework/files/layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view in(reinterpret_cast<const char*>(data), size);

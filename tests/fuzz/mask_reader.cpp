@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "framework/lmimage.h"
-#include "framework/lmscreen.h"
-#include "framework/rdmsk.h"
-#include "framework/recfile.h"
-#include "framework/units.h"
+#include "framework/screen/lmimage.h"
+#include "framework/screen/lmscreen.h"
+#include "framework/screen/rdmsk.h"
+#include "framework/files/recfile.h"
+#include "framework/files/units.h"
 #include "incl/rdmsk.h"
 #include "incl/rdpull.h"
 #include "platform/qwin/headless_shell.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/recfile.h"
+#include "framework/files/recfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::vector<uint8_t> bytes(data, data + size);

@@ -15,15 +15,16 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/chaining.h"
-#include "framework/handover.h"
-#include "framework/inialr.h"
-#include "framework/install.h"
-#include "framework/pfad.h"
-#include "framework/posstore.h"
-#include "framework/recfile.h"
-#include "framework/units.h"
-#include "framework/winsetup.h"
+#include "framework/project/chaining.h"
+#include "framework/project/handover.h"
+#include "framework/project/inialr.h"
+#include "framework/project/install.h"
+#include "framework/project/pfad.h"
+#include "framework/project/posstore.h"
+#include "framework/project/program_hooks.h"
+#include "framework/files/recfile.h"
+#include "framework/files/units.h"
+#include "Forwin/winsetup.h"
 #include "incl/comdru.h"
 #include "incl/commal.h"
 #include "incl/compos.h"
@@ -54,6 +55,7 @@ ProgramHeader header() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    install_program_hooks();
     static TerminalShell terminal;
     set_shell(&terminal);
     install_enter_from_environment();

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "framework/lmhelp.h"
+#include "framework/input/lmhelp.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -30,7 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "framework/install.h"
+#include "framework/project/install.h"
 #include "platform/omnilib/omnilib.h"
 #include "platform/omnilib/omnilib_linux.h"
 #include "platform/qwin/terminal_shell.h"

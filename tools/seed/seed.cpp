@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/inialr.h"
-#include "framework/recfile.h"
+#include "framework/project/inialr.h"
+#include "framework/files/recfile.h"
 #include "platform/win/codepage.h"
 
 namespace fs = std::filesystem;

@@ -1,0 +1,516 @@
+#include "framework/project/install.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+#include "framework/project/batch.h"
+#include "framework/project/handover.h"
+#include "framework/project/inialr.h"
+#include "framework/files/openan.h"
+#include "framework/project/pfad.h"
+#include "framework/project/plan.h"
+#include "framework/files/recfile.h"
+#include "framework/files/units.h"
+#include "incl/allgpf.h"
+#include "incl/compos.h"
+#include "incl/skd_pos.h"
+#include "platform/win/codepage.h"
+#include "platform/win/dospath.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kStateRecords = 14;
+constexpr int32_t kStatePathRecord = 5;     // record of path-table entry 1
+constexpr int32_t kPlanPath = 2;
+constexpr int32_t kPositnRecords = kPlanPositions / kPositnEntries;
+constexpr std::string_view kFreeEntry = "xxxxxxxxxxxxxxxx";
+constexpr std::string_view kEditorCallFile = "cpr00000.000";
+constexpr std::string_view kCurrentProjectFile = "NAMPR.TXT";
+
+// The manager's path table: entries 1 to 10 as "RECHNEN" holds them after
+// the layout (entry 2 is set when a project is made current; entry 6 is
+// always made "\SKELDAU\p1w\" by the programs).
+constexpr std::array<std::string_view, 10> kEntries{
+    kProgramFolder, "", kDatabaseFolder, kWorkFolder, kProductFolder, "\\SKELDAU\\p1w\\", "", kWorkFolder, "", ""};
+// The code table of "RECHNEN": the program numbers of the suite.
+constexpr std::array<std::string_view, 2> kCodes{"Q.407", "Q.318"};
+
+InstallStatus refused(std::string m) { return {install_refused, std::move(m)}; }
+InstallStatus failed(std::string m) { return {install_failed, std::move(m)}; }
+
+std::string to_utf8(std::string_view dos) { return dos_to_utf8(text_trim_right(dos)); }
+
+fs::path linux_path(std::string_view dos) { return dos_to_linux(dos); }
+
+std::string project_folder_of(int32_t project) { return "C:\\SKELDAU\\W" + std::to_string(project) + "\\"; }
+
+bool exists_dos(std::string_view dos) {
+    const fs::path p = linux_path(dos);
+    std::error_code ec;
+    return !p.empty() && fs::exists(p, ec);
+}
+
+// The UTF-8 text in the DOS code page; false when a character has no place
+// in it or is a control character.
+bool to_dos(std::string_view utf8, std::string& dos) {
+    dos = utf8_to_dos(utf8, CodePage::cp437, '\0');
+    return std::none_of(dos.begin(), dos.end(), [](char c) { return static_cast<unsigned char>(c) < ' '; });
+}
+
+// Writes text lines (each ended by CR LF) as the whole new file.
+bool write_lines(const fs::path& p, const std::vector<std::string>& lines) {
+    std::unique_ptr<RecordFile> f;
+    if (RecordFile::open(p, OpenStatus::Unknown, Form::Formatted, Access::Sequential, 0, f) != iostat::ok)
+        return false;
+    int32_t st = iostat::ok;
+    for (const auto& l : lines)
+        if (st == iostat::ok) st = f->write_line(l);
+    const int32_t c = f->close();
+    return st == iostat::ok && c == iostat::ok;
+}
+
+// Writes `count` records of a direct-access file, record n from make(n).
+template <typename F>
+bool write_direct(const fs::path& p, int32_t reclen, int32_t count, F make) {
+    std::unique_ptr<RecordFile> f;
+    if (RecordFile::open(p, OpenStatus::New, Form::Unformatted, Access::Direct, reclen, f) != iostat::ok)
+        return false;
+    int32_t st = iostat::ok;
+    for (int32_t n = 1; n <= count && st == iostat::ok; ++n) {
+        const std::vector<uint8_t> rec = make(n);
+        st = f->write_record(n, rec);
+    }
+    const int32_t c = f->close();
+    return st == iostat::ok && c == iostat::ok;
+}
+
+void set_entry(int32_t index, std::string_view path) {
+    set_path_entry(index, path);
+}
+
+// The integer in a 5-column field of a position record; blank is 0.
+int16_t field_int(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    s = text_trim_right(s);
+    int v = 0;
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
+}
+
+// Path-table entries 1 to 10 from the manager's state file.
+void load_path_table() {
+    for (int32_t i = 1; i <= 10; ++i) {
+        int32_t len = 0;
+        Text<80> text;
+        int32_t status = open_quiet;
+        Pfadrd(i + kStatePathRecord - 1, len, text, unit_step_files, status,
+               static_cast<int32_t>(kManagerStateFile.size()), kManagerStateFile);
+        if (status != 0) return;
+        Pfads(i, len, text);
+    }
+}
+
+// A free position: name and program type blank.
+bool record_free(const PlanRecord& r) {
+    return r.slice(346, 361).find_first_not_of(' ') == std::string_view::npos &&
+           r.slice(362, 366).find_first_not_of(' ') == std::string_view::npos;
+}
+
+// Takes the plan of a project in slot `slot` (entry 2 becomes its plan folder).
+InstallStatus load_plan(int32_t project, int32_t slot) {
+    const std::string plan = plan_folder_of(project);
+    if (!exists_dos(plan + "PLANN")) return refused("Projekt " + std::to_string(project) + " ist nicht vorhanden.");
+    set_entry(kPlanPath, plan);
+    Plnini();
+    if (Plnlad(slot) == plan_no_memory || !skd_pos.on(plan_loaded))
+        return failed("Der Plan von Projekt " + std::to_string(project) + " kann nicht gelesen werden.");
+    return {};
+}
+
+InstallStatus check_project_number(int32_t number) {
+    if (number < 1 || number > kMaxProject)
+        return refused("Die Projektnummer muss zwischen 1 und " + std::to_string(kMaxProject) + " liegen.");
+    return {};
+}
+
+std::string now_text() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    char buf[32] = {};
+    if (localtime_r(&t, &tm) == nullptr || std::strftime(buf, sizeof buf, "%d/%m/%Y %H:%M:%S", &tm) == 0) return {};
+    return buf;
+}
+
+// The record of a program number in "pronamew" of the work folder: file
+// name (12) and long name (30); false when there is none.
+bool program_name_record(int32_t recno, std::string& file_name, std::string& long_name) {
+    std::unique_ptr<RecordFile> f;
+    const fs::path p = linux_path(std::string(kWorkFolder) + "pronamew");
+    if (RecordFile::open(p, OpenStatus::Old, Form::Unformatted, Access::Direct, kProgramNameRecordLen, f) !=
+        iostat::ok)
+        return false;
+    std::vector<uint8_t> rec;
+    const bool ok = f->read_record(recno, rec) == iostat::ok;
+    f->close();
+    if (!ok) return false;
+    RecordCursor c(rec);
+    std::string short_name;
+    return c.get_text(file_name, 12) == iostat::ok && c.get_text(short_name, 12) == iostat::ok &&
+           c.get_text(long_name, 30) == iostat::ok;
+}
+
+// Version and date of a program number from "versv" of the program folder;
+// blank when there is no record.
+Text<5> program_version(const Text<5>& type) {
+    const int32_t recno = program_record(type);
+    std::unique_ptr<RecordFile> f;
+    const fs::path p = linux_path(std::string(kProgramFolder) + std::string(kVersionFile));
+    if (recno < 1 ||
+        RecordFile::open(p, OpenStatus::Old, Form::Unformatted, Access::Direct, kVersionRecordLen, f) != iostat::ok)
+        return Text<5>();
+    std::vector<uint8_t> rec;
+    const bool ok = f->read_record(recno, rec) == iostat::ok;
+    f->close();
+    std::string version;
+    if (!ok || RecordCursor(rec).get_text(version, 5) != iostat::ok) return Text<5>();
+    return Text<5>(version);
+}
+
+std::string upper(std::string_view s) {
+    std::string u(s);
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+}  // namespace
+
+std::string plan_folder_of(int32_t project) { return project_folder_of(project) + "D1\\"; }
+
+void install_enter(const fs::path& root) {
+    dos_clear_drives();
+    dos_set_drive('C', fs::absolute(root));
+    dos_set_current('C', kWorkFolder);
+    if (install_present()) load_path_table();
+}
+
+void install_enter_from_environment() {
+    dos_init_from_environment();
+    const auto drive = dos_drive_folder('C');
+    std::error_code ec;
+    const fs::path cwd = fs::current_path(ec);
+    if (drive && !ec) {
+        const fs::path rel = fs::weakly_canonical(cwd, ec).lexically_relative(fs::weakly_canonical(*drive, ec));
+        if (!ec && !rel.empty() && *rel.begin() != "..") {
+            std::string folder = "\\";
+            for (const auto& part : rel) {
+                if (part == ".") continue;
+                folder += part.string() + "\\";
+            }
+            dos_set_current('C', folder);
+            return;
+        }
+    }
+    dos_set_current('C', kWorkFolder);
+}
+
+bool install_present() { return exists_dos(std::string(kWorkFolder) + std::string(kManagerStateFile)); }
+
+InstallStatus install_layout(const fs::path& root, const fs::path& seed_folder) {
+    std::error_code ec;
+    for (const auto& s : kSeedFiles) {
+        if (!fs::is_regular_file(seed_folder / s[0], ec))
+            return failed("Die Grunddatei " + std::string(s[0]) + " fehlt in " + seed_folder.string() +
+                          " (erst bauen).");
+    }
+    fs::create_directories(root, ec);
+    if (ec) return failed("Der Ordner " + root.string() + " kann nicht angelegt werden: " + ec.message());
+    install_enter(root);
+    if (install_present()) return refused("In " + root.string() + " liegt schon eine Installation.");
+
+    for (const std::string_view folder : {kProductFolder, kProgramFolder, kDatabaseFolder, kWorkFolder}) {
+        fs::create_directories(linux_path(folder), ec);
+        if (ec) return failed("Der Ordner " + std::string(folder) + " kann nicht angelegt werden: " + ec.message());
+    }
+    for (const auto& s : kSeedFiles) {
+        const fs::path target = linux_path(std::string(s[1]) + std::string(s[0]));
+        fs::copy_file(seed_folder / s[0], target, fs::copy_options::overwrite_existing, ec);
+        if (ec) return failed("Die Grunddatei " + std::string(s[0]) + " kann nicht kopiert werden: " + ec.message());
+    }
+
+    // The manager's state file: records 1 to 4, then the path table through
+    // the framework's record routine.
+    const fs::path state = linux_path(std::string(kWorkFolder) + std::string(kManagerStateFile));
+    const bool state_ok = write_direct(state, kStateRecordLen, kStatePathRecord - 1, [](int32_t n) {
+        RecordBuilder b;
+        if (n == 1) b.put_i16(1).put_text("", 50);
+        if (n == 2 || n == 3) {
+            for (std::size_t k = 0; k < 7; ++k) {
+                const std::size_t i = static_cast<std::size_t>(n - 2) * 7 + k;
+                const bool used = i < kCodes.size();
+                b.put_i16(static_cast<int16_t>(used ? i + 1 : 0)).put_text(used ? kCodes[i] : "", 5);
+            }
+            b.put_text("", 3);
+        }
+        if (n == 4) b.put_text("", kStateRecordLen);
+        return b.bytes();
+    });
+    if (!state_ok) return failed("Die Datei RECHNEN kann nicht angelegt werden.");
+    for (int32_t i = 1; i <= kStateRecords - kStatePathRecord + 1; ++i) {
+        const std::string_view e = kEntries[static_cast<std::size_t>(i - 1)];
+        int32_t status = 0;
+        Pfadsw(i, static_cast<int32_t>(e.size()), Text<80>(e), unit_step_files, status, 1,
+               static_cast<int32_t>(kManagerStateFile.size()), kManagerStateFile);
+        if (status != 0) return failed("Die Datei RECHNEN kann nicht geschrieben werden.");
+    }
+    const std::vector<std::string> nampr{" ", std::string(kProductFolder), std::string(kWorkFolder)};
+    if (!write_lines(linux_path(std::string(kWorkFolder) + std::string(kCurrentProjectFile)), nampr))
+        return failed("Die Datei NAMPR.TXT kann nicht angelegt werden.");
+    // The hand-over file must exist before a program writes it.
+    if (!write_lines(linux_path(std::string(kWorkFolder) + std::string(kHandoverName)), {}))
+        return failed("Die Übergabedatei arbi kann nicht angelegt werden.");
+    if (!write_lines(linux_path(std::string(kProductFolder) + std::string(kEditorCallFile)), {}))
+        return failed("Die Datei cpr00000.000 kann nicht angelegt werden.");
+    return {};
+}
+
+InstallStatus project_create(int32_t number, std::string_view name) {
+    if (!install_present()) return refused("Hier liegt keine Installation (zuerst: rzman init).");
+    if (auto s = check_project_number(number); !s.ok()) return s;
+    std::string dos;
+    if (!to_dos(name, dos) || text_trim_right(dos).empty() || dos.size() > kProjectNameLen)
+        return refused("Der Projektname muss 1 bis " + std::to_string(kProjectNameLen) +
+                       " darstellbare Zeichen haben.");
+    const std::string folder = project_folder_of(number);
+    const std::string plan = plan_folder_of(number);
+    if (exists_dos(folder)) return refused("Projekt " + std::to_string(number) + " ist schon vorhanden.");
+    std::error_code ec;
+    fs::create_directories(linux_path(plan), ec);
+    if (ec) return failed("Der Projektordner kann nicht angelegt werden: " + ec.message());
+
+    std::string nam = dos;
+    nam.resize(kProjectNameLen, ' ');
+    if (!write_lines(linux_path(folder + "$.NAM"), {nam})) return failed("Die Datei $.NAM kann nicht angelegt werden.");
+    const bool plan_ok = write_direct(linux_path(plan + "PLANN"), kPlanRecordLen, kPlanPositions,
+                                      [](int32_t) { return std::vector<uint8_t>(kPlanRecordLen, ' '); });
+    if (!plan_ok) return failed("Der Plan PLANN kann nicht angelegt werden.");
+    const bool positn_ok = write_direct(linux_path(plan + "POSITN"), kPositnRecordLen, kPositnRecords, [](int32_t) {
+        RecordBuilder b;
+        for (int32_t s = 0; s < kPositnEntries; ++s) b.put_text(kFreeEntry, kPositnEntryLen);
+        return b.bytes();
+    });
+    if (!positn_ok) return failed("Die Positionsdatei POSITN kann nicht angelegt werden.");
+    // "STEUERN": line 1 the number of "POSITN" records (read "(I4)"); the
+    // start-up reads lines 2 to 5 as the second control value, the first
+    // single print value, the first batch integer and the fifth control value.
+    const std::vector<std::string> steuern{"  " + std::to_string(kPositnRecords), "   0", "   0", "   0", "   1"};
+    if (!write_lines(linux_path(plan + "STEUERN"), steuern))
+        return failed("Die Steuerdatei STEUERN kann nicht angelegt werden.");
+    set_entry(kPlanPath, plan);
+    int32_t status = 0;
+    Lposnw(unit_step_files, status, 1, Text<16>(), Text<50>(), Text<50>(), Text<5>());
+    if (status != 0) return failed("Die Datei LPOSN kann nicht angelegt werden.");
+
+    // Its lines in the editor-call file: the project folder for the editor
+    // (columns 20 on) and the plan folder's "Wn" part (columns 20 to 22).
+    const fs::path cpr = linux_path(std::string(kProductFolder) + std::string(kEditorCallFile));
+    std::ofstream out(cpr, std::ios::binary | std::ios::app);
+    const std::string pad(13, ' ');
+    out << "$NAME:" << pad << "SKELDAU\\W" << number << "\r\n" << "$PFAD:" << pad << plan.substr(11) << "\r\n";
+    out.close();
+    if (!out) return failed("Die Datei cpr00000.000 kann nicht geschrieben werden.");
+    return {install_ok, "Projekt " + std::to_string(number) + " \"" + std::string(name) + "\" angelegt."};
+}
+
+InstallStatus project_name(int32_t number, std::string& name) {
+    if (auto s = check_project_number(number); !s.ok()) return s;
+    std::ifstream in(linux_path(project_folder_of(number) + "$.NAM"), std::ios::binary);
+    if (!in) return refused("Projekt " + std::to_string(number) + " ist nicht vorhanden.");
+    std::string line;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string_view v(line);
+    name = std::string(text_trim_right(v.substr(0, std::min<std::size_t>(v.size(), kProjectNameLen))));
+    return {};
+}
+
+InstallStatus project_use(int32_t number) {
+    if (!install_present()) return refused("Hier liegt keine Installation (zuerst: rzman init).");
+    std::string name;
+    if (auto s = project_name(number, name); !s.ok()) return s;
+    if (!exists_dos(plan_folder_of(number) + "PLANN"))
+        return refused("Projekt " + std::to_string(number) + " hat keinen Plan.");
+    if (prjsetz('C', name, number) != 1) return failed("Das Projekt kann nicht eingestellt werden.");
+    return {install_ok, "Aktuelles Projekt: " + std::to_string(number) + " \"" + to_utf8(name) + "\"."};
+}
+
+int32_t project_current() {
+    Text<5> drive;
+    Text<39> name;
+    int32_t number = 0;
+    if (prjnamr(drive, name, number) != 1) return 0;
+    return exists_dos(plan_folder_of(number) + "PLANN") ? number : 0;
+}
+
+InstallStatus project_positions(int32_t number, std::vector<PositionEntry>& positions) {
+    positions.clear();
+    if (auto s = check_project_number(number); !s.ok()) return s;
+    if (auto s = load_plan(number, 2); !s.ok()) return s;
+    for (int32_t n = 1; n <= skd_pos.plan_count; ++n) {
+        const PlanRecord* r = plan_record(n);
+        if (r == nullptr || record_free(*r)) continue;
+        PositionEntry e;
+        e.number = n;
+        e.name = Text<16>(r->slice(346, 361));
+        e.type = Text<5>(r->slice(362, 366));
+        e.title1 = Text<50>(r->slice(246, 295));
+        // Columns 81 to 85 hold integer 13, or the program version once a
+        // program stored the position.
+        const std::string_view v = text_trim_right(r->slice(81, 85));
+        e.date = Text<25>(r->slice(221, 245));
+        std::replace(e.date.data(), e.date.data() + e.date.size(), '\0', ' ');
+        e.stored = v.find_first_not_of(" 0123456789") != std::string_view::npos || field_int(v) == 410 ||
+                   !e.date.blank();
+        positions.push_back(e);
+    }
+    Plnfre(2);
+    return {};
+}
+
+InstallStatus program_type_of(std::string_view program, Text<5>& type) {
+    const std::string p = upper(program);
+    if (p.size() == 5 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == '.' &&
+        std::all_of(p.begin() + 2, p.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        type = Text<5>(p);
+        return {};
+    }
+    const std::string want = p.ends_with(".EXE") ? p : p + ".EXE";
+    for (int32_t recno = 1; recno <= 999 - 64; ++recno) {
+        std::string file_name, long_name;
+        if (!program_name_record(recno, file_name, long_name)) break;
+        if (upper(text_trim_right(file_name)) == want && !text_trim_right(file_name).empty()) {
+            type = Text<5>("Q." + std::to_string(recno + 64));
+            return {};
+        }
+    }
+    return refused("Das Programm " + std::string(program) + " ist unbekannt.");
+}
+
+InstallStatus position_create(int32_t project, std::string_view name, std::string_view program, int32_t& number) {
+    number = 0;
+    if (!install_present()) return refused("Hier liegt keine Installation (zuerst: rzman init).");
+    if (auto s = check_project_number(project); !s.ok()) return s;
+    std::string dos;
+    if (!to_dos(name, dos) || text_trim_right(dos).empty() || dos.size() > 16 ||
+        dos.find_first_of("*?\"") != std::string::npos)
+        return refused("Der Positionsname muss 1 bis 16 darstellbare Zeichen ohne *, ? und \" haben.");
+    Text<5> type;
+    if (auto s = program_type_of(program, type); !s.ok()) return s;
+    if (auto s = load_plan(project, 1); !s.ok()) return s;
+    const Text<16> wanted(dos);
+    int32_t free_number = 0;
+    for (int32_t n = 1; n <= skd_pos.plan_count; ++n) {
+        const PlanRecord* r = plan_record(n);
+        if (r == nullptr) continue;
+        if (Text<16>(r->slice(346, 361)) == wanted && !record_free(*r)) {
+            Plnfre(1);
+            return refused("Die Position " + std::string(name) + " ist schon vorhanden.");
+        }
+        if (free_number == 0 && record_free(*r)) free_number = n;
+    }
+    if (free_number == 0) {
+        Plnfre(1);
+        return failed("Der Plan von Projekt " + std::to_string(project) + " hat keine freie Position mehr.");
+    }
+    compos.user_name = Text<50>();
+    compos.second_text = Text<50>();
+    compos.date1 = Text<25>(now_text());
+    compos.date2 = Text<25>();
+    std::array<int16_t, 15> ints{};
+    std::array<float, 15> reals{};
+    reals[0] = 1.0F;
+    Text<50> title1, title2;
+    const Text<20> flags("00000000000000000000");
+    if (Plwr(free_number, unit_plan, flags, ints, reals, title1, title2, Text<34>(), wanted, type) != 0) {
+        Plnfre(1);
+        return failed("Die Position kann nicht in den Plan geschrieben werden.");
+    }
+    if (Plnfre(1) != 0) return failed("Der Plan kann nicht zurückgeschrieben werden.");
+
+    // Its entry in "POSITN": entry s of record q is position (q - 1) * 20 + s.
+    const int32_t q = (free_number - 1) / kPositnEntries + 1;
+    const std::size_t s = static_cast<std::size_t>((free_number - 1) % kPositnEntries);
+    std::unique_ptr<RecordFile> f;
+    std::vector<uint8_t> rec;
+    const fs::path positn = linux_path(plan_folder_of(project) + "POSITN");
+    if (RecordFile::open(positn, OpenStatus::Old, Form::Unformatted, Access::Direct, kPositnRecordLen, f) !=
+            iostat::ok ||
+        f->read_record(q, rec) != iostat::ok || rec.size() != static_cast<std::size_t>(kPositnRecordLen))
+        return failed("Die Positionsdatei POSITN kann nicht gelesen werden.");
+    std::fill_n(rec.begin() + static_cast<std::ptrdiff_t>(s * kPositnEntryLen), kPositnEntryLen, ' ');
+    const auto at = rec.begin() + static_cast<std::ptrdiff_t>(s * kPositnEntryLen);
+    std::copy(wanted.view().begin(), wanted.view().end(), at);
+    const int32_t st = f->write_record(q, rec);
+    if (f->close() != iostat::ok || st != iostat::ok)
+        return failed("Die Positionsdatei POSITN kann nicht geschrieben werden.");
+    number = free_number;
+    return {install_ok, "Position " + std::to_string(number) + " \"" + std::string(name) + "\" (" +
+                            std::string(type.view()) + ") angelegt."};
+}
+
+InstallStatus position_handover(std::string_view name, int32_t& number) {
+    number = 0;
+    if (!install_present()) return refused("Hier liegt keine Installation (zuerst: rzman init).");
+    const int32_t project = project_current();
+    if (project == 0) return refused("Es ist kein Projekt eingestellt (rzman use).");
+    std::string dos;
+    if (!to_dos(name, dos) || dos.size() > 16)
+        return refused("Die Position " + std::string(name) + " ist nicht vorhanden.");
+    if (auto s = load_plan(project, 2); !s.ok()) return s;
+    const Text<16> wanted(dos);
+    PlanRecord rec;
+    for (int32_t n = 1; n <= skd_pos.plan_count && number == 0; ++n) {
+        const PlanRecord* r = plan_record(n);
+        if (r != nullptr && !record_free(*r) && Text<16>(r->slice(346, 361)) == wanted) {
+            number = n;
+            rec = *r;
+        }
+    }
+    Plnfre(2);
+    if (number == 0) return refused("Die Position " + std::string(name) + " ist nicht vorhanden.");
+
+    // The hand-over as KALON1's menu writes it for a position it opens.
+    COMPOS p;
+    p.number = number;
+    p.handed_on = 1;
+    p.name = wanted;
+    p.file_flags = Text<20>(rec.slice(1, 20));
+    for (std::size_t k = 0; k < 15; ++k) p.ints[k] = field_int(rec.slice(21 + 5 * k, 25 + 5 * k));
+    p.title1 = Text<50>(rec.slice(246, 295));
+    p.title2 = Text<50>(rec.slice(296, 345));
+    p.text34 = Text<34>(rec.slice(367, 400));
+    p.type = Text<5>(rec.slice(362, 366));
+    p.type_index = 1;
+    p.version = program_version(p.type);
+    Text<14> f1, f2, f3;
+    Posnsr(number, 1, f1);
+    Posnsr(number, 2, f2);
+    Posnsr(number, 3, f3);
+    p.file1_name = f1;
+    p.names14 = {f3, f2, Text<14>(f1.slice(1, 8))};
+    Text<30> long_name;
+    int32_t status = 0;
+    Prbezl(unit_program_names, p.type, long_name, status);
+    p.program_title = Text<50>(long_name.view());
+    p.position_path_len = 1;
+    const int32_t io = handover_write(unit_handover, p, kPlanPath);
+    if (io != 0) return failed("Die Übergabedatei arbi kann nicht geschrieben werden.");
+    return {install_ok, "Position " + std::to_string(number) + " \"" + std::string(name) + "\" übergeben."};
+}

@@ -1,0 +1,33 @@
+// The single instances of the framework's global data areas. They live in
+// the lowest library of the framework, so that every unit that includes an
+// area may use it whatever its layer. The thermal areas KALO and KLNTAU are
+// the thermal units' own (programs/thermal/kalo.cpp).
+#include "incl/allgpf.h"
+#include "incl/chain_state.h"
+#include "incl/comdru.h"
+#include "incl/commal.h"
+#include "incl/compos.h"
+#include "incl/loadmenu.h"
+#include "incl/mpull.h"
+#include "incl/mskcom.h"
+#include "incl/qwmeta.h"
+#include "incl/rdmsk.h"
+#include "incl/rdpull.h"
+#include "incl/skd_mqw.h"
+#include "incl/skd_pos.h"
+#include "incl/tabelle.h"
+
+ALLGPF allgpf;
+CHAIN_STATE chain_state;
+COMDRU comdru;
+COMMAL commal;
+COMPOS compos;
+LOADMENU loadmenu;
+MPULL mpull;
+MSKCOM mskcom;
+QWMETA qwmeta;
+RDMSK rdmsk_area;
+RDPULL rdpull_area;
+SKD_MQW skd_mqw;
+SKD_POS skd_pos;
+TABELLE tabelle_area;

@@ -1,0 +1,328 @@
+#include "framework/project/handover.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "framework/project/pfad.h"
+#include "framework/files/progend.h"
+#include "framework/files/units.h"
+#include "incl/comdru.h"
+#include "incl/skd_pos.h"
+#include "platform/omnilib/omnilib_recording.h"
+#include "platform/win/dospath.h"
+
+namespace {
+
+class HandoverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::path(SKD_BUILD_DIR) / "handover" /
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "ARBEIT");
+        fs::create_directories(root_ / "SKELDAU" / "W4" / "D1");
+        dos_clear_drives();
+        dos_set_drive('C', root_);
+        dos_set_current('C', "\\");
+        allgpf.reset();
+        skd_pos.reset();
+        compos.reset();
+        comdru.reset();
+        reset_handover_hooks();
+        set_entry(2, "C:\\SKELDAU\\W1\\D1\\");
+        set_entry(4, "C:\\ARBEIT\\");
+        std::ofstream(arbi()) << "";
+        set_omnilib(&omni_);
+        throw_on_exit();
+    }
+    void TearDown() override {
+        close_all_units();
+        reset_handover_hooks();
+        set_exit_hook({});
+        set_omnilib(nullptr);
+        dos_clear_drives();
+    }
+    static void set_entry(int32_t i, std::string_view p) { set_path_entry(i, p); }
+    fs::path arbi() const { return root_ / "ARBEIT" / "arbi"; }
+    std::string arbi_text() const {
+        std::ifstream in(arbi(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<std::string> arbi_lines() const {
+        std::vector<std::string> lines;
+        const std::string s = arbi_text();
+        std::size_t at = 0;
+        while (at < s.size()) {
+            const auto end = s.find("\r\n", at);
+            lines.push_back(s.substr(at, end - at));
+            at = end + 2;
+        }
+        return lines;
+    }
+    void write_lines(const std::vector<std::string>& lines) const {
+        std::ofstream out(arbi(), std::ios::binary);
+        for (const auto& l : lines) out << l << "\r\n";
+    }
+    static COMPOS sample() {
+        COMPOS p;
+        p.number = 12;
+        p.handed_on = 1;
+        p.name = Text<16>("POSITION-A");
+        p.file_flags = Text<20>("11000000000000010000");
+        for (int i = 0; i < 15; ++i) p.ints[static_cast<std::size_t>(i)] = static_cast<int16_t>(i);
+        p.ints[1] = 0;  // not view-only
+        p.ints[12] = 410;
+        p.reals[0] = 1.0F;
+        p.reals[1] = -2.5F;
+        p.title1 = Text<50>("Wohnhaus");
+        p.title2 = Text<50>("Erdgeschoss");
+        p.text34 = Text<34>("Text34");
+        p.file1_name = Text<14>("dat0012.001");
+        p.type = Text<5>("Q.407");
+        p.type_index = 1;
+        p.version = Text<5>("4.50a");
+        p.program_title = Text<50>("WARMESCHUTZ");
+        p.names14 = {Text<14>("dat0012.003"), Text<14>("dat0012.002"), Text<14>("dat0012.")};
+        p.position_path = Text<80>("KALON1.EXE");
+        p.position_path_len = 10;
+        p.line20 = Text<14>();
+        return p;
+    }
+    template <typename F>
+    bool ends(F f) {
+        try {
+            f();
+        } catch (const ProgramExit& e) {
+            exit_code_ = e.code;
+            return true;
+        }
+        return false;
+    }
+
+    fs::path root_;
+    RecordingOmnilib omni_;
+    int32_t exit_code_ = 0;
+};
+
+TEST_F(HandoverTest, WrittenLineByLine) {
+    ASSERT_EQ(handover_write(7, sample(), 2), 0);
+    const std::vector<std::string> expected{
+        "11000000000000010000",
+        "    0    0    2    3    4    5    6    7    8    9   10   11  410   13   14",
+        "     1.000    -2.500      .000      .000      .000      .000      .000      .000"
+        "      .000      .000      .000      .000      .000      .000      .000",
+        "   12",
+        "    1",
+        Text<50>("Wohnhaus").str(),
+        Text<50>("Erdgeschoss").str(),
+        Text<34>("Text34").str(),
+        "POSITION-A      ",
+        "dat0012.001   ",
+        "Q.407",
+        "    1",
+        "4.50a",
+        Text<50>("WARMESCHUTZ").str(),
+        "dat0012.003   ",
+        "dat0012.002   ",
+        "dat0012.      ",
+        "C:\\SKELDAU\\W1\\D1\\",
+        "KALON1.EXE",
+        "              ",
+    };
+    EXPECT_EQ(arbi_lines(), expected);
+    EXPECT_EQ(find_unit(7), nullptr);
+    EXPECT_EQ(omni_.calls().size(), 0u);  // locking off: no unlock
+
+    // Path index 0: the given project path with its length.
+    COMPOS p = sample();
+    p.project_path = Text<80>("D:\\SKELDAU\\W9\\D1\\xyz");
+    p.project_path_len = 17;
+    handover_write(7, p, 0);
+    EXPECT_EQ(arbi_lines().at(17), "D:\\SKELDAU\\W9\\D1\\");
+}
+
+TEST_F(HandoverTest, ReadBack) {
+    COMPOS w = sample();
+    w.line20 = Text<14>("rest");
+    handover_write(7, w, 2);
+    COMPOS r;
+    r.reals[3] = 9.0F;
+    handover_read(7, r);
+    EXPECT_EQ(r.number, 12);
+    EXPECT_EQ(r.handed_on, 1);
+    EXPECT_EQ(r.file_flags, w.file_flags);
+    EXPECT_EQ(r.ints[11], 11);
+    EXPECT_EQ(r.ints[12], 4);  // 410 is read back as 4
+    EXPECT_EQ(r.ints[14], 14);
+    EXPECT_EQ(r.reals[0], 0.0F);  // the reals are not taken over
+    EXPECT_EQ(r.reals[3], 9.0F);
+    EXPECT_EQ(r.title1, w.title1);
+    EXPECT_EQ(r.name, "POSITION-A");
+    EXPECT_EQ(r.file1_name, "dat0012.001");
+    EXPECT_EQ(r.version, "4.50a");
+    EXPECT_EQ(r.names14[2], "dat0012.");
+    EXPECT_EQ(r.project_path, "C:\\SKELDAU\\W1\\D1\\");
+    EXPECT_EQ(r.project_path_len, 17);
+    EXPECT_EQ(r.position_path_len, 10);
+    EXPECT_EQ(r.line20, "rest");
+    EXPECT_EQ(r.line20_len, 4);
+    EXPECT_EQ(find_unit(7), nullptr);
+    EXPECT_EQ(omni_.calls().size(), 0u);  // locking off: entry 2 and omnilib untouched
+    EXPECT_EQ(path_entry(2), "C:\\SKELDAU\\W1\\D1\\");
+    EXPECT_EQ(comdru.param[27], 0);
+}
+
+TEST_F(HandoverTest, TextsAreCutAtControlCharacters) {
+    handover_write(7, sample(), 2);
+    std::vector<std::string> lines = arbi_lines();
+    lines[5] = std::string("Haus 12345") + std::string(40, '\0');
+    lines[6] = std::string("zweiter\0Rest", 12);
+    lines[8] = std::string("NAME\x01XYZ");
+    lines[13] = std::string(60, 'P');
+    lines[1] = "    0    1    2    3    4    5    6    7    8    9   10   11Q.407   13   14";
+    lines.pop_back();  // no line 20
+    write_lines(lines);
+
+    COMPOS r;
+    r.line20 = Text<14>("bleibt");
+    r.line20_len = 6;
+    r.ints[1] = 1;
+    handover_read(7, r);
+    EXPECT_EQ(r.title1.view(), "Haus 12345" + std::string(39, ' ') + ".");
+    EXPECT_EQ(r.title2, "zweiter");
+    EXPECT_EQ(r.name, "NAME");
+    EXPECT_EQ(r.program_title, std::string(50, 'P'));
+    EXPECT_EQ(r.ints[12], 4);
+    EXPECT_EQ(r.line20, "bleibt");
+    EXPECT_EQ(r.line20_len, 6);
+}
+
+TEST_F(HandoverTest, ViewOnlyPositionSetsThePrintSlots) {
+    COMPOS w = sample();
+    w.ints[1] = 1;
+    handover_write(7, w, 2);
+    handover_read(7, compos);
+    EXPECT_EQ(comdru.param[27], 1);
+    EXPECT_EQ(comdru.param[30], 1);
+}
+
+TEST_F(HandoverTest, ShortOrBrokenFileEndsTheProgram) {
+    handover_write(7, sample(), 2);
+    std::vector<std::string> lines = arbi_lines();
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+    };
+    std::vector<std::string> short_file(lines.begin(), lines.begin() + 18);
+    std::vector<std::string> bad_number = lines;
+    bad_number[3] = "  1x2";
+    const Case cases[] = {{"18 lines", short_file}, {"bad number", bad_number}, {"empty", {}}};
+    for (const Case& c : cases) {
+        write_lines(c.lines);
+        omni_.clear();
+        COMPOS r;
+        EXPECT_TRUE(ends([&] { handover_read(7, r); })) << c.what;
+        EXPECT_NE(exit_code_, 0) << c.what;
+        EXPECT_EQ(omni_.count("Error_Message_Openan"), 1u) << c.what;
+        EXPECT_EQ(find_unit(7), nullptr) << c.what;
+    }
+    fs::remove(arbi());
+    COMPOS r;
+    EXPECT_TRUE(ends([&] { handover_read(7, r); }));
+    EXPECT_NE(exit_code_, 0);
+}
+
+TEST_F(HandoverTest, LockingTakesAndReleasesTheLock) {
+    skd_pos.set(plan_locking, 1);
+    COMPOS w = sample();
+    w.project_path = Text<80>("C:\\SKELDAU\\W4\\D1\\");
+    w.project_path_len = 17;
+    handover_write(7, w, 0);
+    ASSERT_EQ(omni_.count("UnLockPosition"), 1u);
+    EXPECT_EQ(omni_.calls("UnLockPosition")[0].args, (std::vector<std::string>{"12", "C:\\SKELDAU\\W1\\D1\\"}));
+
+    omni_.clear();
+    omni_.user_name = "meier";
+    handover_read(7, compos);
+    EXPECT_EQ(path_entry(2), "C:\\SKELDAU\\W4\\D1\\");
+    // One atomic step: no separate test before the lock.
+    EXPECT_EQ(omni_.count("IsPositionLocked"), 0u);
+    ASSERT_EQ(omni_.count("LockPosition"), 1u);
+    EXPECT_EQ(omni_.calls("LockPosition")[0].args,
+              (std::vector<std::string>{"12", "meier", "C:\\SKELDAU\\W4\\D1\\"}));
+}
+
+TEST_F(HandoverTest, PositionHeldByAnotherUserIsNotTakenOver) {
+    skd_pos.set(plan_locking, 1);
+    handover_write(7, sample(), 2);
+    std::vector<std::string> steps;
+    handover_hooks().endmsk = [&] { steps.push_back("Endmsk"); };
+    handover_hooks().chain = [&](std::string_view c) { steps.push_back("chain " + std::string(c)); };
+    omni_.clear();
+    omni_.push_result("LockPosition", omni_locked_by_other);
+    COMPOS r;
+    EXPECT_TRUE(ends([&] { handover_read(7, r); }));
+    EXPECT_EQ(exit_code_, 0);
+    EXPECT_EQ(omni_.count("Message_LockPosition"), 1u);
+    EXPECT_EQ(steps, (std::vector<std::string>{"Endmsk", "chain STAPEL"}));
+    EXPECT_EQ(find_unit(7), nullptr);
+}
+
+TEST_F(HandoverTest, SystemFormsOfTheRoutines) {
+    const COMPOS w = sample();
+    ASSERT_EQ(Plsir(7, w.name, w.number, w.handed_on, w.file_flags, w.ints, w.reals, w.title1, w.title2, w.text34,
+                    w.file1_name, w.type, w.version, w.program_title, w.names14, w.type_index, 2, 0, Text<80>(),
+                    w.position_path_len, w.position_path, w.line20),
+              0);
+    const std::string written = arbi_text();
+    handover_write(7, w, 2);
+    EXPECT_EQ(arbi_text(), written);
+
+    Text<16> name;
+    int32_t number = 0, handed = 0, type_index = 0, plen = 0, qlen = 0, l20 = 3;
+    Text<20> flags;
+    std::array<int16_t, 15> ints{};
+    std::array<float, 15> reals{};
+    Text<50> t1, t2, title;
+    Text<34> t34;
+    Text<14> t14, line20("alt");
+    Text<5> type, version;
+    std::array<Text<14>, 3> names;
+    Text<80> ppath, qpath;
+    Pllir(7, name, number, handed, flags, ints, reals, t1, t2, t34, t14, type, version, title, names, type_index,
+          plen, ppath, qlen, qpath, l20, line20);
+    EXPECT_EQ(name, w.name);
+    EXPECT_EQ(number, 12);
+    EXPECT_EQ(ints[12], 4);
+    EXPECT_EQ(plen, 17);
+    EXPECT_EQ(qpath, "KALON1.EXE");
+    EXPECT_EQ(l20, 0);  // line 20 is there, blank
+}
+
+TEST_F(HandoverTest, WorkFileOfTheFirstDataFile) {
+    compos.number = 12;
+    compos.name = Text<16>("POS-A");
+    std::vector<std::string> shown;
+    handover_hooks().show_position_name = [&](std::string_view t) { shown.emplace_back(t); };
+    int32_t status = -1;
+    Ldatena(status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(shown.empty());  // locking off
+    skd_pos.set(plan_locking, 1);
+    omni_.push_result("copyf", 5);
+    Sdatena(status);
+    EXPECT_EQ(status, 5);
+    Ldatena(status);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], " POS-A           ");
+    const auto copies = omni_.calls("copyf");
+    ASSERT_EQ(copies.size(), 3u);
+    EXPECT_EQ(copies[0].args, (std::vector<std::string>{"C:\\SKELDAU\\W1\\D1\\dat0012.001", "arb1"}));
+    EXPECT_EQ(copies[1].args, (std::vector<std::string>{"arb1", "C:\\SKELDAU\\W1\\D1\\dat0012.001"}));
+}
+
+}  // namespace
