@@ -142,6 +142,7 @@ struct StartCase {
     const char* version;   // the header's; blank: version and date from "versv"
     bool locking;          // locking is on only when "versv" gave the version
 };
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.program; }
 
 class StartRoad : public StartJourney, public ::testing::WithParamInterface<StartCase> {};
 

@@ -11,8 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
 
 #include "platform/win/dospath.h"
 
@@ -35,15 +40,49 @@ inline void spit(const std::filesystem::path& p, std::string_view s) {
     out << s;
 }
 
-// A fresh folder for the running test under the build folder, mapped as
-// drive C: and made current. The mapping is cleared at the end.
+// The folder of this test process for the files its tests make: a fresh
+// folder under the system temp folder (TMPDIR), made on first use and
+// removed when the process ends. It does not lie in the checkout, so the
+// tests do not depend on where the checkout is or who may enter it, and it
+// is open for reading to everybody, so that a child that dropped its rights
+// (run_unprivileged) can reach it.
+inline const std::filesystem::path& scratch_root() {
+    struct Root {
+        std::filesystem::path path;
+        pid_t owner = ::getpid();
+        Root() {
+            std::string tmpl = (std::filesystem::temp_directory_path() / "skd-tests-XXXXXX").string();
+            if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
+            ::chmod(tmpl.c_str(), 0755);
+            path = tmpl;
+        }
+        ~Root() {
+            if (::getpid() != owner) return;
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static Root root;
+    return root.path;
+}
+
+// A fresh folder for the running test: scratch_root() / group / suite / name.
+inline std::filesystem::path test_folder(std::string_view group) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::filesystem::path p = scratch_root() / std::string(group);
+    if (info != nullptr) p = p / info->test_suite_name() / info->name();
+    std::error_code ec;
+    std::filesystem::remove_all(p, ec);
+    std::filesystem::create_directories(p);
+    return p;
+}
+
+// A fresh folder for the running test, mapped as drive C: and made current.
+// The mapping is cleared at the end.
 class ScratchDrive {
 public:
     ScratchDrive() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = std::filesystem::path(SKD_BUILD_DIR) / "scratch" / info->test_suite_name() / info->name();
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
+        root_ = test_folder("scratch");
         dos_clear_drives();
         dos_set_drive('C', root_);
         dos_set_current('C', "\\");
@@ -58,16 +97,35 @@ private:
     std::filesystem::path root_;
 };
 
+// The unprivileged user a child of a root test drops to.
+inline constexpr uid_t kUnprivileged = 65534;
+
+// Gives every file and folder below the folder to the unprivileged user
+// (when the tests run as root), so that only the modes a test sets decide
+// what a child that dropped its rights may do there.
+inline void give_to_unprivileged(const std::filesystem::path& folder) {
+    if (::geteuid() != 0) return;
+    std::error_code ec;
+    if (::lchown(folder.c_str(), kUnprivileged, kUnprivileged) != 0) return;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        (void)::lchown(it->path().c_str(), kUnprivileged, kUnprivileged);
+}
+
 // Runs check in a child process that drops to an unprivileged user first
-// when the tests run as root, since file modes do not bind root. The child's
-// answer is the exit status: check returns 0 for success or a number that
-// says which step failed; 90 means the rights could not be dropped.
+// when the tests run as root, since file modes do not bind root. The
+// process's scratch folder (scratch_root) is given to that user first. The
+// child's answer is the exit status: check returns 0 for success or a number
+// that says which step failed; 90 means the rights could not be dropped.
 template <typename F>
 int run_unprivileged(F check) {
+    give_to_unprivileged(scratch_root());
     const pid_t pid = ::fork();
     if (pid < 0) return 99;
     if (pid == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivileged) != 0 ||
+                                  ::setuid(kUnprivileged) != 0))
+            ::_exit(90);
         ::_exit(check());
     }
     int st = 0;

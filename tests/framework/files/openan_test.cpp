@@ -19,9 +19,7 @@ namespace {
 class OpenanTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::path(SKD_BUILD_DIR) / "openan" /
-                ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(root_);
+        root_ = testfiles::test_folder("openan");
         fs::create_directories(root_ / "SKELDAU" / "W1" / "D1");
         dos_clear_drives();
         dos_set_drive('C', root_);

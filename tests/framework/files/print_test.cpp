@@ -13,14 +13,14 @@
 #include "framework/files/units.h"
 #include "platform/omnilib/omnilib_recording.h"
 #include "platform/win/dospath.h"
+#include "support/files.h"
 
 namespace {
 
 class PrintTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::path(SKD_BUILD_DIR) / "print" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(root_);
+        root_ = testfiles::test_folder("print");
         fs::create_directories(root_ / "PROG");
         dos_clear_drives();
         dos_set_drive('C', root_);

@@ -21,6 +21,7 @@
 #include "incl/qwmeta.h"
 #include "platform/omnilib/omnilib_recording.h"
 #include "platform/win/dospath.h"
+#include "support/files.h"
 
 namespace {
 
@@ -32,8 +33,7 @@ std::string pad(std::string s, std::size_t n) {
 class BatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::path(SKD_BUILD_DIR) / "batch" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(root_);
+        root_ = testfiles::test_folder("batch");
         for (const char* d : {"PROG", "SKELDAU/W1/D1", "ARBEIT"}) fs::create_directories(root_ / d);
         dos_clear_drives();
         dos_set_drive('C', root_);
@@ -76,19 +76,6 @@ protected:
         int32_t flag = 0;
         Openan(unit, flag, 7, "stapcom", open_old, form_formatted, access_sequential, 0, 1, 0);
     }
-    // Runs f in a child that has dropped root, so that file modes count.
-    static int as_user(const std::function<int()>& f) {
-        const pid_t pid = ::fork();
-        if (pid < 0) return -1;
-        if (pid == 0) {
-            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
-            ::_exit(f());
-        }
-        int st = 0;
-        if (::waitpid(pid, &st, 0) != pid || !WIFEXITED(st)) return -2;
-        return WEXITSTATUS(st);
-    }
-
     fs::path root_;
     RecordingOmnilib omni_;
 };
@@ -274,7 +261,7 @@ TEST_F(BatchTest, WriteProtectedStapcomIsNotReplaced) {
     const std::string old = lines({"1", "2"});
     write_all(prog("stapcom"), old);
     ::chmod(prog("stapcom").c_str(), 0444);
-    const int rc = as_user([this] {
+    const int rc = testfiles::run_unprivileged([this] {
         try {
             open_stapcom();
         } catch (const ProgramExit&) {
@@ -388,7 +375,7 @@ TEST_F(BatchTest, WriteProtectedLposnIsReadButNotWritten) {
     const std::string old = lines({"4", "Garage", "G1", "G2", "Q.407"});
     write_all(plan("LPOSN"), old);
     ::chmod(plan("LPOSN").c_str(), 0444);
-    const int rc = as_user([this] {
+    const int rc = testfiles::run_unprivileged([this] {
         int32_t status = -1;
         Lposnw(8, status, 9, "Neu", "N1", "N2", "Q.407");
         if (status != open_lposn_busy) return 1;

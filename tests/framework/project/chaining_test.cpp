@@ -18,6 +18,7 @@
 #include "platform/omnilib/omnilib_linux.h"
 #include "platform/omnilib/omnilib_recording.h"
 #include "platform/win/dospath.h"
+#include "support/files.h"
 
 namespace {
 
@@ -29,8 +30,7 @@ constexpr int32_t kRecord = 343;
 class ChainingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::path(SKD_BUILD_DIR) / "chaining" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(root_);
+        root_ = testfiles::test_folder("chaining");
         fs::create_directories(root_ / "SKELDAU" / "W1" / "D1");
         dos_clear_drives();
         dos_set_drive('C', root_);

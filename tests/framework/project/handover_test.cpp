@@ -14,15 +14,14 @@
 #include "incl/skd_pos.h"
 #include "platform/omnilib/omnilib_recording.h"
 #include "platform/win/dospath.h"
+#include "support/files.h"
 
 namespace {
 
 class HandoverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::path(SKD_BUILD_DIR) / "handover" /
-                ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(root_);
+        root_ = testfiles::test_folder("handover");
         fs::create_directories(root_ / "ARBEIT");
         fs::create_directories(root_ / "SKELDAU" / "W4" / "D1");
         dos_clear_drives();

@@ -14,6 +14,7 @@
 #include "platform/omnilib/omnilib_recording.h"
 #include "platform/qwin/headless_shell.h"
 #include "platform/win/dospath.h"
+#include "support/files.h"
 
 namespace {
 
@@ -31,8 +32,9 @@ Bytes path_rec(int16_t len, std::string_view text) {
 class PfadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::path(SKD_BUILD_DIR) / "pfad" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(root_);
+        root_ = testfiles::test_folder("pfad");
+        c_ = root_ / "c";
+        d_ = root_ / "d";
         fs::create_directories(c_ / "SKELDAU" / "p1w");
         fs::create_directories(d_);
         dos_clear_drives();
@@ -97,10 +99,8 @@ protected:
     }
 
     fs::path root_;
-    fs::path c_ = fs::path(SKD_BUILD_DIR) / "pfad" /
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name() / "c";
-    fs::path d_ = fs::path(SKD_BUILD_DIR) / "pfad" /
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name() / "d";
+    fs::path c_;
+    fs::path d_;
     RecordingOmnilib omni_;
     HeadlessShell shell_;
     int32_t exit_code_ = 0;

@@ -21,6 +21,7 @@
 #include "incl/qwmeta.h"
 #include "platform/omnilib/omnilib_recording.h"
 #include "platform/win/dospath.h"
+#include "support/files.h"
 
 namespace {
 
@@ -39,8 +40,7 @@ std::string record(std::string_view name, std::string_view holder = "") {
 class PlanTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::path(SKD_BUILD_DIR) / "plan" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(root_);
+        root_ = testfiles::test_folder("plan");
         fs::create_directories(folder());
         dos_clear_drives();
         dos_set_drive('C', root_);

@@ -72,6 +72,8 @@ struct WallCase {
     // two periods; empty for the default climate.
     std::vector<int16_t> climate = {};
 };
+// gtest prints a parameter in failure messages by its id, not as bytes.
+void PrintTo(const WallCase& c, std::ostream* os) { *os << c.id; }
 
 // Relative 1e-4, or 1e-6 absolute near zero.
 void expect_close(double actual, double expected, const std::string& what) {
