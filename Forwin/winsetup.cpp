@@ -6,11 +6,14 @@
 
 #include "framework/files/fmtio.h"
 #include "Forwin/menu.h"
+#include "framework/screen/lmimage.h"
+#include "framework/screen/lmstat.h"
 #include "framework/files/openan.h"
 #include "framework/files/pathtab.h"
 #include "framework/files/print.h"
 #include "framework/files/progend.h"
 #include "framework/files/units.h"
+#include "incl/mpull.h"
 #include "incl/qwmeta.h"
 #include "platform/win/dospath.h"
 #include "platform/win/profile.h"
@@ -219,9 +222,15 @@ void Inimsk(const int32_t& mode) {
     Idp13(skd_mqw.mouse_x, 1, QWMETA::kLineLen, line[31]);
     Idp13(skd_mqw.mouse_y, 2, QWMETA::kLineLen, line[31]);
 
+    // The choice-list state starts empty.
+    mpull.reset();
+
     skd_mqw.rows = kRows;
+    skd_mqw.mask_state = 1;
+    if (skd_mqw.status_line_state != -2) skd_mqw.status_line_state = -1;
+    skd_mqw.clock_mode = 0;
     skd_mqw.screen_mode = mode;
-    window_setup().status_line();
+    Eas();
 }
 
 
@@ -234,4 +243,8 @@ void menuit(const int32_t& flag, const int32_t& id) {
 }
 void menu118(const int32_t& flag) { menuit(flag, 118); }
 
-void Endmsk() { window_setup().end(); }
+void Endmsk() {
+    window_setup().end();
+    pacfree();
+    pdfree();
+}

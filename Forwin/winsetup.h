@@ -79,8 +79,6 @@ public:
     virtual void start_timer(int32_t /*id*/, int32_t /*period_ms*/) {}
     // flag 1 enables, 0 disables and greys item id of the program menu.
     virtual void menu_item(int32_t /*flag*/, int32_t /*id*/) {}
-    // Draws the status line.
-    virtual void status_line() {}
     // The clean-up: stops the timer, lets the windows close at once when the
     // program ends, frees the saved screen images and the resource library.
     virtual void end() {}
@@ -123,8 +121,10 @@ int32_t iniqwres();
 // Screen set-up: reads "BCONF" of the current folder (a missing file ends
 // the program through Openan), keeps the geometry of section "Graphic", the
 // user name, colours 1 to 19 (line 19), the mouse switch (line 20, "(I4)";
-// 0 becomes 1) and the mouse start position (line 32) in skd_mqw, sets 25
-// rows, keeps mode and draws the status line.
+// 0 becomes 1) and the mouse start position (line 32) in skd_mqw, clears the
+// choice-list area, sets 25 rows, mask state 1, the status-line state to
+// be drawn (unless the program has none, -2) and the clock mode 0, keeps
+// mode and draws the status line (Eas).
 void Inimsk(const int32_t& mode);
 
 
@@ -135,7 +135,8 @@ void menufont(const int32_t& n);
 void menuit(const int32_t& flag, const int32_t& id);
 void menu118(const int32_t& flag);
 
-// The clean-up before the program ends.
+// The clean-up before the program ends: the window system's end
+// (WindowSetup::end), then the whole-window and choice-list images are freed.
 void Endmsk();
 
 // Readers of section "Graphic" (every key defaults to 0).

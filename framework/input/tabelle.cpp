@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/screen/lmknop.h"
+#include "framework/input/endc.h"
 #include "framework/input/lmpull.h"
 #include "framework/screen/lmscreen.h"
 #include "framework/screen/lmstat.h"
@@ -29,10 +30,24 @@ int32_t mask_state() {
 }
 void set_mask_state(int32_t v) { Lmgpma(1, mask_item_state, v); }
 
+// The end-of-fields routine's own flag between arming and running.
+int32_t end_flag = 0;
+
 void arm_end() {
-    if (hooks().arm) hooks().arm();
+    if (hooks().arm) {
+        hooks().arm();
+        return;
+    }
+    int32_t code = 0;
+    end_flag = 1;
+    Endc(end_flag, code);
 }
-int32_t run_end() { return hooks().run ? hooks().run() : 1; }
+int32_t run_end() {
+    if (hooks().run) return hooks().run();
+    int32_t code = 0;
+    Endc(end_flag, code);
+    return code;
+}
 
 // Moves the image of R - 1 list rows by dir rows (-1 up, 1 down).
 void tabscl(int32_t dir) {

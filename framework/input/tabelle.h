@@ -45,9 +45,10 @@ void tabelle(const int32_t& mode, int32_t& line, int32_t& row, int32_t& state, i
 
 // What tabelle needs of field input at the end of the list:
 //   arm   arms the end-of-fields routine for the next field call (a drawing
-//         pass has reached its end); default: nothing
+//         pass has reached its end); default: Endc with flag 1
 //   run   runs the end-of-fields routine and returns its key (1 forward,
-//         2 back, 3 leave, 4 next, 5 to the first line); default: 1
+//         2 back, 3 leave, 4 next, 5 to the first line); default: Endc, its
+//         end code
 // An empty member restores its default.
 struct TabelleHooks {
     std::function<void()> arm;

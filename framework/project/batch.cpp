@@ -12,6 +12,9 @@
 #include "framework/files/layout.h"
 #include "framework/files/openan.h"
 #include "framework/files/units.h"
+#include "framework/screen/lmknop.h"
+#include "framework/screen/lmscreen.h"
+#include "incl/compos.h"
 #include "incl/qwmeta.h"
 
 BatchProgress batch_progress;
@@ -52,10 +55,29 @@ void keep_first_failure(int32_t& status, int32_t io) {
     if (status == iostat::ok && io != iostat::ok) status = io;
 }
 
-class NoScreen : public BatchWindowScreen {};
+// The progress window on the mask screen.
+class MaskScreen : public BatchWindowScreen {
+public:
+    void window(int32_t row, int32_t col, int32_t rows, int32_t cols) override { Lmfens(row, col, rows, cols); }
+    void label(int32_t fg, int32_t bg, int32_t col, int32_t row, int32_t len, int32_t mode,
+               std::string_view text) override {
+        Lmprin(fg, bg, col, row, len, text, mode);
+    }
+    void panel_edges(int32_t row, int32_t col, int32_t rows, int32_t cols, int32_t flag) override {
+        Lmphel(row, col, rows, cols, flag);
+    }
+    void text(int32_t row, int32_t col, int32_t len, std::string_view text) override { Fnw(col, row, len, text); }
+    void sunken(int32_t row, int32_t col, int32_t len, std::string_view text) override { Lmtief(row, col, len, text); }
+    void cell_box(int32_t row, int32_t col, int32_t n, int32_t& x1, int32_t& x2, int32_t& y1, int32_t& y2) override {
+        Lmxypi(col, n, x1, x2, row, y1, y2);
+    }
+    void line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t c, int32_t mode) override {
+        Lmline(x1, y1, x2, y2, c, mode);
+    }
+};
 
-NoScreen no_screen;
-BatchWindowScreen* window_screen = &no_screen;
+MaskScreen mask_screen;
+BatchWindowScreen* window_screen = &mask_screen;
 PositionNameSource position_name_source;
 
 bool lists_plans() { return commal.program_number == "Q.526" || commal.program_number == "Q.731"; }
@@ -245,7 +267,7 @@ void BatchWindowScreen::cell_box(int32_t row, int32_t col, int32_t n, int32_t& x
     y2 = static_cast<int32_t>(top + static_cast<float>(kY / 25 - 1));
 }
 
-void set_batch_window_screen(BatchWindowScreen* screen) { window_screen = screen != nullptr ? screen : &no_screen; }
+void set_batch_window_screen(BatchWindowScreen* screen) { window_screen = screen != nullptr ? screen : &mask_screen; }
 
 void set_batch_position_name_source(PositionNameSource source) { position_name_source = std::move(source); }
 
@@ -272,7 +294,7 @@ void Berwin(const Text<25>& text1, const Text<25>& text2) {
         p.used = used;
         p.percent = used > 0 ? std::clamp((done - 1) * 100 / used, 0, 100) : 0;
     }
-    p.name = position_name_source ? position_name_source() : Text<16>();
+    p.name = position_name_source ? position_name_source() : compos.name;
     Stapaus(text1, text2, p.used);
 }
 

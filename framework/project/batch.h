@@ -113,7 +113,10 @@ struct BatchProgress {
 extern BatchProgress batch_progress;
 
 // The drawing the progress window needs of the mask screen. The default
-// draws nothing and places cells on the 640 by 350 grid.
+// draws on the mask screen (Lmfens, Lmprin, Lmphel, Fnw, Lmtief, Lmxypi,
+// Lmline), which draws nothing while there is no screen; tests record the
+// calls instead. The base class draws nothing and places cells on the 640
+// by 350 grid.
 class BatchWindowScreen {
 public:
     virtual ~BatchWindowScreen() = default;
@@ -138,7 +141,8 @@ public:
 // nullptr restores the default.
 void set_batch_window_screen(BatchWindowScreen* screen);
 
-// The current position's name for the window (default: blank).
+// The current position's name for the window (default: the position
+// state's, compos.name).
 using PositionNameSource = std::function<Text<16>()>;
 void set_batch_position_name_source(PositionNameSource source);
 

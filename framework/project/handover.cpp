@@ -13,6 +13,7 @@
 #include "framework/project/posfiles.h"
 #include "Forwin/winsetup.h"
 #include "framework/files/progend.h"
+#include "framework/screen/lmknop.h"
 #include "framework/files/recfile.h"
 #include "framework/files/units.h"
 #include "incl/comdru.h"
@@ -34,7 +35,7 @@ HandoverHooks defaults() {
     HandoverHooks h;
     h.endmsk = [] { Endmsk(); };
     h.chain = [](std::string_view command) { Chai30(command); };
-    h.show_position_name = [](std::string_view) {};
+    h.show_position_name = [](std::string_view text) { Lmtief(25, 27, 43, text); };
     h.copy_data_file = default_copy;
     return h;
 }

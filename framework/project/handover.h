@@ -75,7 +75,7 @@ struct HandoverHooks {
     // Ends the program by starting the next one (default: Chai30).
     std::function<void(std::string_view command)> chain;
     // Shows a text in the sunken name field of the status line, row 25
-    // columns 27 to 69 (default: nothing).
+    // columns 27 to 69 (default: Lmtief there).
     std::function<void(std::string_view text)> show_position_name;
     // Copies data file `file` of position `number` to its work file (mode
     // 1) or back (mode 2); returns the copy status. Default: Datu

@@ -8,6 +8,7 @@
 #include "framework/files/openan.h"
 #include "framework/project/pfad.h"
 #include "framework/project/plan.h"
+#include "framework/screen/lmstat.h"
 #include "framework/files/print.h"
 #include "framework/files/progend.h"
 #include "framework/files/recfile.h"
@@ -264,7 +265,7 @@ void Inialr(const ProgramHeader& h) {
     std::fill_n(comdru.header_flag.begin(), COMDRU::kHeaderTexts, 0);
     comdru.header_flag[10] = 1;
     // 20. The status line.
-    window_setup().status_line();
+    Eas();
     // 21. Without locking the lock commands of the menu are greyed.
     if (!skd_pos.on(plan_locking)) {
         for (const int32_t id : kLockMenuItems) menuit(0, id);

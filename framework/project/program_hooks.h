@@ -16,4 +16,16 @@
 //                    message block (Lmtama)
 //   input loop       the save hook (Ippa) and menu command 119 (the project
 //                    dialog and the switch)
+// Hooks whose real routine lies in the same or a lower layer have it as
+// their default and need no installing: the progress window of a batch run
+// (the mask screen), the name field of the take-over (Lmtief), the end of
+// a table's fields (Endc), the clean-up (Endmsk).
+//
+// Not yet here, because their routines do not exist yet: the picture and
+// help viewers (RdmskHooks::show_picture, set_help_dialog), the position
+// choice list and the free reference numbers of field input (FieldHooks),
+// the description editor and the store's messages from masks 400 and -401
+// (PosStoreHooks), the window system (WindowSetup). The thermal units'
+// screen hooks (row_screen, rule_screen_hook) belong to the program whose
+// screens they draw, which installs them after this routine.
 void install_program_hooks();

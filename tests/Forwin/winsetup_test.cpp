@@ -1,6 +1,10 @@
 #include "Forwin/winsetup.h"
 
 #include "framework/files/print.h"
+#include "framework/screen/lmimage.h"
+#include "framework/screen/lmscreen.h"
+#include "incl/mpull.h"
+#include "platform/qwin/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +235,42 @@ TEST_F(WinSetupTest, ScreenSetupKeepsGeometryAndMenuItemsFollowTheirFlag) {
     skd_mqw.font = {Text<20>("eins"), Text<20>("zwei"), Text<20>("drei")};
     for (const int32_t n : {1, 2, 3, 0, 7}) menufont(n);
     EXPECT_EQ(win_.fonts, (std::vector<std::string>{"eins", "zwei", "drei", "eins", "eins"}));
+}
+
+TEST_F(WinSetupTest, ScreenSetupStartsTheMaskStateAndDrawsTheStatusLine) {
+    ASSERT_EQ(screen_setup_default(640, 350, 0), 0);
+    spit(drive_.root() / "BCONF", bconf_file());
+    skd_mqw.mask_state = 2;
+    skd_mqw.clock_mode = 3;
+    skd_mqw.status_line_state = 0;
+    mpull.requested_kind = 4;
+    mpull.help_stem = Text<10>("kalosn");
+    Inimsk(0);
+    EXPECT_EQ(skd_mqw.mask_state, 1);
+    EXPECT_EQ(skd_mqw.clock_mode, 0);
+    EXPECT_EQ(mpull.requested_kind, 0);
+    EXPECT_EQ(mpull.help_stem, "");
+    EXPECT_EQ(skd_mqw.status_line_state, 0);  // drawn
+    EXPECT_EQ(cell_shadow()->text(25, 15, 10), "Position :");
+
+    // A program without status line keeps it off.
+    skd_mqw.status_line_state = -2;
+    Inimsk(0);
+    EXPECT_EQ(skd_mqw.status_line_state, -2);
+    screen_destroy();
+}
+
+TEST_F(WinSetupTest, CleanUpEndsTheWindowAndFreesTheSavedImages) {
+    ASSERT_EQ(screen_setup_default(640, 350, 0), 0);
+    pacopy(0);
+    pdcopy(0, 0, 0, 10, 10);
+    ASSERT_EQ(pacopy_slot(), ImageSlot::held);
+    ASSERT_EQ(pdcopy_slot(), ImageSlot::held);
+    Endmsk();
+    EXPECT_EQ(win_.ends, 1);
+    EXPECT_EQ(pacopy_slot(), ImageSlot::empty);
+    EXPECT_EQ(pdcopy_slot(), ImageSlot::empty);
+    screen_destroy();
 }
 
 TEST_F(WinSetupTest, AnotherInstanceEndsBeforeTheWindow) {

@@ -15,6 +15,8 @@
 #include "incl/rdmsk.h"
 #include "incl/skd_mqw.h"
 #include "platform/omnilib/omnilib_recording.h"
+#include "framework/input/qwpump.h"
+#include "platform/qwin/headless_shell.h"
 #include "platform/qwin/screen.h"
 #include "support/files.h"
 
@@ -286,6 +288,26 @@ TEST_F(TableTest, ShortListNeverScrollsAndEndsThroughTheEndOfFields) {
     field(4);
     step();
     EXPECT_EQ(key_, 1);
+}
+
+// Without hooks of its own the end of the list is the status-line button
+// " [»] " of the field sequence: Esc there leaves the mask.
+TEST_F(TableTest, EndOfTheListIsTheStatusLineButton) {
+    set_tabelle_hooks({});
+    HeadlessShell shell;
+    set_shell(&shell);
+    shell.load_script("key Esc");
+    install_headless_events(shell);
+    start(3);
+    draw_pass();
+    edit_down_to(3);
+    query();
+    field(4);
+    step();
+    EXPECT_EQ(key_, 3);
+    EXPECT_EQ(cell_shadow()->text(25, 76, 5), " [\xAF] ");
+    remove_headless_events();
+    set_shell(nullptr);
 }
 
 TEST_F(TableTest, AppendingOnTheLastRowScrollsAndClearsTheNewRow) {

@@ -41,7 +41,6 @@ public:
     std::vector<std::string> rejected;       // descriptions refused by select_font
     std::vector<std::pair<int32_t, int32_t>> menu;
     std::vector<std::pair<int32_t, int32_t>> timers;
-    int32_t status_lines = 0;
     int32_t ends = 0;
 
     int32_t screen_height() override { return height; }
@@ -58,7 +57,6 @@ public:
     }
     void start_timer(int32_t id, int32_t ms) override { timers.emplace_back(id, ms); }
     void menu_item(int32_t flag, int32_t id) override { menu.emplace_back(flag, id); }
-    void status_line() override { ++status_lines; }
     void end() override { ++ends; }
 };
 
@@ -235,7 +233,7 @@ TEST_F(InialrTest, StartUpSetsProgramValuesAndWritesTheVersionRecord) {
     EXPECT_EQ(win_.shown, 1);
     EXPECT_EQ(win_.timers, (std::vector<std::pair<int32_t, int32_t>>{{kClockTimer, kClockPeriodMs}}));
     EXPECT_EQ(win_.fonts, std::vector<std::string>{std::string(kDefaultFont)});
-    EXPECT_EQ(win_.status_lines, 2);  // screen set-up and the end of the start-up
+    EXPECT_EQ(skd_mqw.status_line_state, 0);  // drawn by the screen set-up (Eas)
 
     // The batch state: print mode and parameters, position, integers.
     EXPECT_EQ(comdru.batch_print_mode, 3);

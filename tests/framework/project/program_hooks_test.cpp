@@ -1,0 +1,125 @@
+#include "framework/project/program_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include "framework/files/pathtab.h"
+#include "framework/files/progend.h"
+#include "framework/files/units.h"
+#include "framework/input/qwpump.h"
+#include "framework/project/batch.h"
+#include "framework/project/handover.h"
+#include "framework/project/posstore.h"
+#include "framework/screen/lmscreen.h"
+#include "framework/screen/lmstat.h"
+#include "incl/chain_state.h"
+#include "incl/commal.h"
+#include "incl/compos.h"
+#include "incl/mskcom.h"
+#include "incl/skd_mqw.h"
+#include "incl/skd_pos.h"
+#include "platform/omnilib/omnilib_recording.h"
+#include "platform/qwin/events.h"
+#include "platform/qwin/headless_shell.h"
+#include "platform/qwin/screen.h"
+#include "support/files.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class ProgramHooksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        skd_mqw.reset();
+        skd_pos.reset();
+        compos.reset();
+        commal.reset();
+        mskcom.reset();
+        chain_state.reset();
+        batch_progress.reset();
+        posted_events().reset();
+        ASSERT_EQ(screen_setup_default(640, 350, 0), 0);
+        set_omnilib(&omni_);
+        throw_on_exit();
+    }
+    void TearDown() override {
+        close_all_units();
+        set_exit_hook({});
+        set_omnilib(nullptr);
+        set_ippa_hook({});
+        input_hooks() = InputHooks{};
+        chain_state.reset();
+        reset_handover_hooks();
+        screen_destroy();
+    }
+    static std::string cells(int32_t row, int32_t col, int32_t len) { return cell_shadow()->text(row, col, len); }
+
+    testfiles::ScratchDrive drive_;
+    RecordingOmnilib omni_;
+};
+
+// A program start puts the screen's and the project layer's routines into
+// the hooks of the layers below: the chain end shows the loading label, the
+// rebind command of the input loop runs the save hook.
+TEST_F(ProgramHooksTest, ProgramStartInstallsTheRoutinesOfTheHigherLayers) {
+    ASSERT_FALSE(chain_state.set_mask_state5);
+    ASSERT_FALSE(input_hooks().save);
+    install_program_hooks();
+    ASSERT_TRUE(chain_state.set_mask_state5);
+    EXPECT_TRUE(input_hooks().project_command);
+
+    chain_state.set_mask_state5(2);
+    EXPECT_EQ(cells(25, 2, 10), " LADE PRG ");
+
+    int32_t saves = 0;
+    set_ippa_hook([&] { ++saves; });
+    mskcom.row = 10;
+    mskcom.first_column = 5;
+    mskcom.last_column = 14;
+    mskcom.text_field = 1;
+    HeadlessShell shell;
+    set_shell(&shell);
+    shell.load_script("key F11\ntext x");  // F11: the rebind command
+    install_headless_events(shell);
+    Text<80> field("alt");
+    int32_t key = 0;
+    Reakbd(key, field, 10);
+    remove_headless_events();
+    set_shell(nullptr);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(key, 'x');
+}
+
+// The progress window of a batch run draws on the mask screen without any
+// set-up, and names the current position.
+TEST_F(ProgramHooksTest, ProgressWindowDrawsOnTheMaskScreen) {
+    fs::create_directories(drive_.root() / "ARBEIT");
+    set_path_entry(4, "C:\\ARBEIT\\");
+    std::string rec = "Pos 1" + std::string(11, ' ') + "Q.407" + "0001" + "ok  " + std::string(7, ' ');
+    std::ofstream(drive_.root() / "ARBEIT" / "STAP", std::ios::binary) << rec << rec;
+    compos.name = Text<16>("HAUS-1");
+    Berwin("    Berechnung laeuft    ", "Schritt 1");
+    EXPECT_EQ(cells(6, 34, 12), " BERECHNUNG ");
+    EXPECT_EQ(cells(8, 21, 8), "Position");
+    EXPECT_EQ(cells(8, 33, 16), "HAUS-1          ");
+    EXPECT_EQ(cells(10, 37, 17), "Berechnung laeuft");
+    EXPECT_EQ(cells(16, 30, 21), "Berechnete Positionen");
+}
+
+// With locking on, the take-over shows the position in the name field of
+// the status line before it fetches the first data file.
+TEST_F(ProgramHooksTest, TakeOverShowsThePositionInTheStatusLine) {
+    set_path_entry(2, "C:\\SKELDAU\\W1\\D1\\");
+    compos.number = 12;
+    compos.name = Text<16>("POS-A");
+    skd_pos.set(plan_locking, 1);
+    int32_t status = -1;
+    Ldatena(status);
+    EXPECT_EQ(cells(25, 28, 16), "POS-A           ");
+}
+
+}  // namespace
