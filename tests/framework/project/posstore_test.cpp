@@ -39,8 +39,12 @@ public:
         const DosPathResult a = dos_map(omni_text(source));
         const DosPathResult b = dos_map(omni_text(target));
         if (!a.ok || !b.ok) return omni_bad_argument;
+        // Beside the target, then renamed over it, as omnilib copies: a
+        // read-only target is replaced, whoever runs the test.
         std::error_code ec;
-        fs::copy_file(a.path, b.path, fs::copy_options::overwrite_existing, ec);
+        const fs::path beside = b.path.string() + ".copy";
+        fs::copy_file(a.path, beside, fs::copy_options::overwrite_existing, ec);
+        if (!ec) fs::rename(beside, b.path, ec);
         return ec ? omni_io_error : omni_ok;
     }
 };
