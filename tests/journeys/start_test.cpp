@@ -101,6 +101,7 @@ public:
     void TearDown() override {
         fs::current_path(old_cwd_);
         close_all_units();
+        posfiles.reset();
         set_omnilib(nullptr);
         set_shell(nullptr);
     }

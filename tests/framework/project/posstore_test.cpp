@@ -31,7 +31,8 @@ using testfiles::slurp;
 using testfiles::spit;
 
 // Records every call like RecordingOmnilib and, when the scripted status is
-// 0, really copies the file.
+// 0, really copies the file (beside the target and renamed over it, as
+// omnilib's copy does, so that a write-protected target is replaced).
 class CopyingOmnilib : public RecordingOmnilib {
 public:
     std::function<void()> during_copy;
@@ -44,7 +45,10 @@ public:
         const DosPathResult b = dos_map(omni_text(target));
         if (!a.ok || !b.ok) return omni_bad_argument;
         std::error_code ec;
-        fs::copy_file(a.path, b.path, fs::copy_options::overwrite_existing, ec);
+        fs::path beside = b.path;
+        beside += ".copy";
+        fs::copy_file(a.path, beside, fs::copy_options::overwrite_existing, ec);
+        if (!ec) fs::rename(beside, b.path, ec);
         return ec ? omni_io_error : omni_ok;
     }
 };
