@@ -1,7 +1,10 @@
 #include "framework/project/handover.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "framework/project/chaining.h"
@@ -19,6 +22,8 @@
 #include "incl/comdru.h"
 #include "incl/skd_pos.h"
 #include "platform/omnilib/omnilib.h"
+#include "platform/win/codepage.h"
+#include "platform/win/dospath.h"
 
 namespace {
 
@@ -73,14 +78,96 @@ std::string cut50(const std::string& line) {
     return t;
 }
 
-int32_t write_ints(int32_t unit, const std::array<int16_t, 15>& ints) {
-    std::vector<LayoutItem> items(ints.begin(), ints.end());
-    return unit_write(unit, layout_cached("(15I5)"), items);
+// Appends the lines of one formatted write.
+template <typename... T>
+void add_lines(std::vector<std::string>& out, std::string_view format, const T&... items) {
+    const std::array<LayoutItem, sizeof...(T)> list{LayoutItem(items)...};
+    for (std::string& line : layout_write(layout_cached(format), list)) out.push_back(std::move(line));
 }
 
-int32_t write_reals(int32_t unit, const std::array<float, 15>& reals) {
-    std::vector<LayoutItem> items(reals.begin(), reals.end());
-    return unit_write(unit, layout_cached("(15F10.3)"), items);
+template <typename T, std::size_t N>
+void add_list(std::vector<std::string>& out, std::string_view format, const std::array<T, N>& values) {
+    const std::vector<LayoutItem> items(values.begin(), values.end());
+    for (std::string& line : layout_write(layout_cached(format), items)) out.push_back(std::move(line));
+}
+
+// Notes the lock this run took; the first one also arranges that a lock
+// still held when the process ends is given back.
+void note_taken_lock(int32_t number, std::string_view folder) {
+    static const bool at_exit = std::atexit([] { release_taken_lock(); }) == 0;
+    (void)at_exit;
+    posfiles.lock_number = number;
+    posfiles.lock_folder = Text<80>(folder);
+}
+
+// A take-over that cannot go on: the message, the clean-up, the lock this
+// run took given back, and the end as a failure. unit: the open hand-over
+// file (closed first), or -1.
+[[noreturn]] void refuse_takeover(int32_t unit, const std::string& utf8) {
+    if (unit >= 0) {
+        int32_t flag = 0;
+        Closan(unit, flag);
+    }
+    Error_Message(utf8_to_dos(utf8));
+    HandoverHooks& h = handover_hooks();
+    if (h.endmsk) h.endmsk();
+    release_taken_lock();
+    program_exit(kExitFailure);
+}
+
+// With locking on: takes the lock of position `number` in the plan folder of
+// path-table entry 2, or ends the program. A position that another user
+// holds ends it with the lock message, the clean-up and the chain "STAPEL";
+// a project folder that cannot be used, a number outside the plan and a lock
+// that cannot be taken are reported as what they are.
+void take_lock(int32_t unit, int32_t number) {
+    const std::string folder(path_entry(2));
+    const std::string shown = dos_to_utf8(folder);
+    const std::string position = "Die Position " + std::to_string(number);
+    {
+        const DosPathResult r = dos_map(folder);
+        std::error_code ec;
+        if (!r.ok || !fs::is_directory(r.path, ec))
+            refuse_takeover(unit, position + " kann nicht übernommen werden: der Projektordner " + shown +
+                                      " aus der Übergabedatei ist nicht erreichbar.");
+    }
+    // No lock for a number that names no position of the plan.
+    const int32_t records = plan_file_records();
+    if (number < 1 || number > records)
+        refuse_takeover(unit, position + " kann nicht übernommen werden: der Plan des Projekts " + shown + " hat " +
+                                  (records == 0 ? std::string("keine Positionen") : "nur die Positionen 1 bis " +
+                                                                                        std::to_string(records)) +
+                                  ".");
+    Text<50> user;
+    get_name(user);
+    // Test and take in one step: LockPosition answers omni_locked_by_other
+    // only when another user holds the lock.
+    const int32_t st = LockPosition(number, user.view(), folder);
+    if (st == omni_ok) {
+        note_taken_lock(number, folder);
+        return;
+    }
+    if (st == omni_locked_by_other) {
+        int32_t flag = 0;
+        Closan(unit, flag);
+        HandoverHooks& h = handover_hooks();
+        Message_LockPosition(h.frame);
+        if (h.endmsk) h.endmsk();
+        if (h.chain) h.chain("STAPEL");
+        // The chain ends the process; a take-over that was refused never
+        // ends as a success.
+        program_exit(kExitFailure);
+    }
+    std::string cause;
+    if (st == omni_io_error)
+        cause = "die Sperrdatei kann im Projektordner " + shown +
+                " nicht angelegt werden, er ist schreibgeschützt oder voll";
+    else if (st == omni_bad_argument)
+        cause = "der Projektordner " + shown + " oder der Benutzername wird für die Sperre nicht angenommen";
+    else
+        cause = "die Sperre ist nicht zu setzen";
+    refuse_takeover(unit, position + " kann nicht gesperrt werden: " + cause + " (Status " + std::to_string(st) +
+                              "). Sie wird nicht übernommen.");
 }
 
 }  // namespace
@@ -102,33 +189,34 @@ int32_t handover_write(const int32_t& unit, const COMPOS& p, const int32_t& path
     const std::string position =
         std::string(p.position_path.view().substr(0, static_cast<std::size_t>(std::clamp(p.position_path_len, 0, 80))));
 
+    std::vector<std::string> lines;
+    add_lines(lines, "(A)", p.file_flags.view());
+    add_list(lines, "(15I5)", p.ints);
+    add_list(lines, "(15F10.3)", p.reals);
+    add_lines(lines, "(I5)", p.number);
+    add_lines(lines, "(I5)", p.handed_on);
+    add_lines(lines, "(A)", p.title1.view());
+    add_lines(lines, "(A)", p.title2.view());
+    add_lines(lines, "(A)", p.text34.view());
+    add_lines(lines, "(A)", p.name.view());
+    add_lines(lines, "(A)", p.file1_name.view());
+    add_lines(lines, "(A)", p.type.view());
+    add_lines(lines, "(I5)", p.type_index);
+    add_lines(lines, "(A)", p.version.view());
+    add_lines(lines, "(A)", p.program_title.view());
+    for (const auto& t : p.names14) add_lines(lines, "(A)", t.view());
+    add_lines(lines, "(80A)", std::string_view(project));
+    add_lines(lines, "(80A)", std::string_view(position));
+    add_lines(lines, "(A)", p.line20.view());
+    // Written beside the old file and renamed over it: a crash leaves the
+    // old hand-over or the new one, never a cut one.
     open_handover(unit);
-    int32_t st = 0;
-    const auto put = [&](int32_t s) {
-        if (st == 0) st = s;
-    };
-    put(write_fmt(unit, "(A)", p.file_flags.view()));
-    put(write_ints(unit, p.ints));
-    put(write_reals(unit, p.reals));
-    put(write_fmt(unit, "(I5)", p.number));
-    put(write_fmt(unit, "(I5)", p.handed_on));
-    put(write_fmt(unit, "(A)", p.title1.view()));
-    put(write_fmt(unit, "(A)", p.title2.view()));
-    put(write_fmt(unit, "(A)", p.text34.view()));
-    put(write_fmt(unit, "(A)", p.name.view()));
-    put(write_fmt(unit, "(A)", p.file1_name.view()));
-    put(write_fmt(unit, "(A)", p.type.view()));
-    put(write_fmt(unit, "(I5)", p.type_index));
-    put(write_fmt(unit, "(A)", p.version.view()));
-    put(write_fmt(unit, "(A)", p.program_title.view()));
-    for (const auto& t : p.names14) put(write_fmt(unit, "(A)", t.view()));
-    put(write_fmt(unit, "(80A)", std::string_view(project)));
-    put(write_fmt(unit, "(80A)", std::string_view(position)));
-    put(write_fmt(unit, "(A)", p.line20.view()));
-    int32_t flag = 0;
-    Closan(unit, flag);
+    const int32_t st = replace_unit_lines(unit, lines);
 
-    if (skd_pos.on(plan_locking)) UnLockPosition(p.number, path_entry(2));
+    if (skd_pos.on(plan_locking)) {
+        UnLockPosition(p.number, path_entry(2));
+        if (p.number == posfiles.lock_number) posfiles.lock_number = 0;
+    }
     return st;
 }
 
@@ -201,19 +289,7 @@ void handover_read(const int32_t& unit, COMPOS& p) {
     p.project_path = project;
     if (skd_pos.on(plan_locking)) {
         Pfads(2, p.project_path_len, p.project_path);
-        Text<50> user;
-        get_name(user);
-        // Test and take in one step: LockPosition answers nonzero when the
-        // lock is held by another user or cannot be taken.
-        if (LockPosition(p.number, user.view(), path_entry(2)) != omni_ok) {
-            int32_t flag = 0;
-            Closan(unit, flag);
-            HandoverHooks& h = handover_hooks();
-            Message_LockPosition(h.frame);
-            if (h.endmsk) h.endmsk();
-            if (h.chain) h.chain("STAPEL");
-            program_exit(0);
-        }
+        take_lock(unit, p.number);
     }
     p.position_path_len = static_cast<int32_t>(position.len_trim());
     p.position_path = position;
@@ -292,6 +368,19 @@ void Ldatena(int32_t& status) {
     HandoverHooks& h = handover_hooks();
     if (skd_pos.on(plan_locking) && h.show_position_name) h.show_position_name(" " + compos.name.str());
     status = h.copy_data_file ? h.copy_data_file(compos.number, 1, 1) : default_copy(compos.number, 1, 1);
+    if (status == 0 || status == datu_missing) return;
+    const std::string cause = status == datu_read_only ? std::string("sie ist schreibgeschützt")
+                                                       : "Status " + std::to_string(status);
+    refuse_takeover(-1, "Die Datendatei " + dos_to_utf8(position_data_file(compos.number, 1)) + " der Position " +
+                            dos_to_utf8(compos.name.trimmed()) + " konnte nicht nach arb1 geholt werden (" + cause +
+                            "). Die Position wird nicht übernommen.");
+}
+
+void release_taken_lock() {
+    if (posfiles.lock_number == 0) return;
+    const int32_t number = posfiles.lock_number;
+    posfiles.lock_number = 0;
+    UnLockPosition(number, posfiles.lock_folder.trimmed());
 }
 
 void Sdatena(int32_t& status) {

@@ -18,9 +18,16 @@
 // Texts are written at their full width.
 //
 // Locking (plan-table flag 3): Pllir takes the lock in one step with
-// omnilib's LockPosition and checks its answer; a position that another user
-// holds (or whose lock cannot be taken) is not taken over: the lock message,
-// the clean-up and the chain "STAPEL" end the program.
+// omnilib's LockPosition and checks its answer. A position that another user
+// holds is not taken over: the lock message, the clean-up and the chain
+// "STAPEL" end the program. A project folder that cannot be used, a number
+// outside the plan (no lock is made for it) and a lock that cannot be taken
+// (a write-protected folder, a full disk) are reported as what they are and
+// end the program as a failure. A lock this run took is given back by the
+// hand-back, or at the end of a run that ends without one, so that a failed
+// run leaves no lock behind.
+//
+// "arbi" is written beside the old file and renamed over it.
 #pragma once
 
 #include <array>
@@ -36,8 +43,9 @@ inline constexpr std::string_view kHandoverName = "arbi";
 // Writes "arbi" (old, path index 4) on the unit and closes it; then, with
 // locking on, releases the lock of the position. The project path (line 18)
 // is path-table entry path_index (1 to 10) with its length, else the given
-// path with the given length. Returns 0 or the I/O status of the first line
-// that could not be written.
+// path with the given length. Returns 0 or the I/O status of the write that
+// failed; the old "arbi" is then unchanged (unless no file could be made
+// beside it, when it is written in place). The lock is released either way.
 int32_t Plsir(const int32_t& unit, const Text<16>& name, const int32_t& number, const int32_t& handed_on,
               const Text<20>& file_flags, const std::array<int16_t, 15>& ints, const std::array<float, 15>& reals,
               const Text<50>& title1, const Text<50>& title2, const Text<34>& text34, const Text<14>& text14,
@@ -51,7 +59,8 @@ int32_t Plsir(const int32_t& unit, const Text<16>& name, const int32_t& number, 
 // then ends with "." in column 50), closes it and, with locking on, makes
 // the project path entry 2 and locks the position. A missing line 20 leaves
 // its text and length as they were. A file that ends before line 19, or a
-// number that cannot be read, is reported and ends the program as a failure.
+// number that cannot be read, is reported and ends the program as a failure,
+// as does a lock that cannot be taken (see above).
 void Pllir(const int32_t& unit, Text<16>& name, int32_t& number, int32_t& handed_on, Text<20>& file_flags,
            std::array<int16_t, 15>& ints, std::array<float, 15>& reals, Text<50>& title1, Text<50>& title2,
            Text<34>& text34, Text<14>& text14, Text<5>& type, Text<5>& version, Text<50>& program_title,
@@ -63,10 +72,19 @@ int32_t handover_write(const int32_t& unit, const COMPOS& p, const int32_t& path
 void handover_read(const int32_t& unit, COMPOS& p);
 
 // Fetches data file 001 of the current position into the work file "arb1"
-// (with locking on the position name is shown first); Sdatena stores it
-// back. status: the copy's status (0 success).
+// (with locking on the position name is shown first). status: 0, or
+// datu_missing when the position has no data file 001 yet (a new position:
+// nothing is copied, the caller may make a fresh work file). A fetch that
+// fails otherwise is reported and ends the program as a failure: the
+// take-over does not go on with a work file that is not the position's.
 void Ldatena(int32_t& status);
+// Stores "arb1" back as data file 001. status: the copy's status (0 success).
 void Sdatena(int32_t& status);
+
+// Gives back the position lock that this run took in Pllir and has not
+// handed back; nothing when it holds none. The lock is noted only as taken
+// by this run, so another holder's lock is never touched.
+void release_taken_lock();
 
 // What the hand-over needs of other units; each has a default.
 struct HandoverHooks {

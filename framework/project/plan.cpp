@@ -53,12 +53,19 @@ private:
 
 fs::path plan_path() { return dos_to_linux(std::string(path_entry(2)) + std::string(kPlanName)); }
 
-void measure(const fs::path& p) {
+int64_t file_size_or_0(const fs::path& p) {
     std::error_code ec;
     const auto size = p.empty() ? 0 : fs::file_size(p, ec);
-    skd_pos.plan_size = ec ? 0 : static_cast<int64_t>(size);
-    const int64_t n = skd_pos.plan_size / kPlanRecordLen;
-    skd_pos.plan_count = static_cast<int32_t>(std::min<int64_t>(n, SKD_POS::kPositions));
+    return ec ? 0 : static_cast<int64_t>(size);
+}
+
+int32_t records_of(int64_t size) {
+    return static_cast<int32_t>(std::min<int64_t>(size / kPlanRecordLen, SKD_POS::kPositions));
+}
+
+void measure(const fs::path& p) {
+    skd_pos.plan_size = file_size_or_0(p);
+    skd_pos.plan_count = records_of(skd_pos.plan_size);
 }
 
 // Reads the whole plan file as one record into a table of count records.
@@ -103,7 +110,9 @@ bool held_by_other(const PlanRecord& r, const Text<50>& user) {
     return !plan_lock_free(r) && !(Text<50>(r.slice(96, 145)) == user);
 }
 
-// Writes the changed records back under an exclusive lock on the file.
+// Writes the changed records back under an exclusive lock on the file. A
+// record counts as written only when the file has been closed without a
+// failure (the layer writes its buffer out at the close).
 int32_t write_back() {
     int32_t result = 0;
     auto& t = skd_pos.table;
@@ -118,7 +127,10 @@ int32_t write_back() {
                access_direct, kPlanRecordLen, 2, kSpare);
         RecordFile* f = find_unit(unit_plan);
         const Text<50> user = own_user();
+        int32_t io = f == nullptr ? iostat::unit_not_open : iostat::ok;
+        std::vector<std::size_t> written;
         for (const std::size_t n : changed) {
+            if (io != iostat::ok) break;
             const auto recno = static_cast<int32_t>(n + 1);
             std::vector<uint8_t> now;
             if (f->read_record(recno, now) == iostat::ok && now.size() == kPlanRecordLen) {
@@ -133,9 +145,16 @@ int32_t write_back() {
                 }
             }
             const auto* p = reinterpret_cast<const uint8_t*>(t[n].data());
-            if (f->write_record(recno, std::span<const uint8_t>(p, kPlanRecordLen)) == iostat::ok) c[n] = t[n];
+            io = f->write_record(recno, std::span<const uint8_t>(p, kPlanRecordLen));
+            if (io == iostat::ok) written.push_back(n);
         }
-        Closan(unit_plan, flag);
+        const int32_t closed = close_unit(unit_plan);
+        if (io == iostat::ok && closed != iostat::unit_not_open) io = closed;
+        if (io == iostat::ok) {
+            for (const std::size_t n : written) c[n] = t[n];
+        } else {
+            result = plan_write_failed;
+        }
     }
     if (skd_pos.on(plan_changed)) {
         Aktualisieren_SkeldauRZManager();
@@ -162,6 +181,8 @@ PlanRecord* plan_record(int32_t n) {
     if (!skd_pos.on(plan_loaded) || n < 1 || n > static_cast<int32_t>(skd_pos.table.size())) return nullptr;
     return &skd_pos.table[static_cast<std::size_t>(n - 1)];
 }
+
+int32_t plan_file_records() { return records_of(file_size_or_0(plan_path())); }
 
 bool plan_lock_free(const PlanRecord& record) {
     const char c = record(96);
@@ -285,9 +306,10 @@ int32_t Plwr(const int32_t& n, const int32_t& unit, const Text<20>& file_flags,
     rec.set_slice(362, 366, type.view());
     rec.set_slice(367, 400, text34.view());
     const auto* p = reinterpret_cast<const uint8_t*>(rec.data());
-    const int32_t st = f->write_record(n, std::span<const uint8_t>(p, kPlanRecordLen));
+    int32_t st = f->write_record(n, std::span<const uint8_t>(p, kPlanRecordLen));
+    const int32_t closed = close_unit(unit);
+    if (st == iostat::ok) st = closed;
     int32_t flag = 0;
-    Closan(unit, flag);
     Aktualisieren_SkeldauRZManager();
     Openan(unit, flag, 4, "tttt", open_unknown, form_formatted, access_sequential, 0, 0, kSpare);
     return st;

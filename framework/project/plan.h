@@ -36,6 +36,9 @@
 
 // Plnfre: a changed record was kept as the file has it (another user holds it).
 inline constexpr int32_t plan_conflict = 2;
+// Plnfre: a changed record could not be written into the plan file (the
+// file is write-protected, the disk is full); the file keeps what it held.
+inline constexpr int32_t plan_write_failed = 3;
 // Plnlad: the table could not be allocated.
 inline constexpr int32_t plan_no_memory = 1;
 
@@ -46,8 +49,8 @@ void Plnini();
 // was already loaded, plan_no_memory when it could not be allocated, else 0.
 int32_t Plnlad(const int32_t& slot);
 // Gives the slot back; slot 1 writes the table back first. The table is freed
-// when no slot holds it. -1 when nothing was loaded, plan_conflict as above,
-// else 0.
+// when no slot holds it. -1 when nothing was loaded, plan_write_failed or
+// plan_conflict as above (a failed write first), else 0.
 int32_t Plnfre(const int32_t& slot);
 // Reloads the table with fresh project paths (Pfadx on "rechnen"); when
 // nothing is loaded only the paths are reloaded. The flags stay.
@@ -64,7 +67,9 @@ void Plnfrx();
 // caller's titles are blanked, the record keeps the titles it holds. Else the
 // record is written on the unit with the titles given, the unit is closed,
 // the manager told and the unit opened again on "tttt" (the caller closes it).
-// Returns 0, or iostat::bad_record_number for a position outside the plan.
+// Returns 0, iostat::bad_record_number for a position outside the plan, or
+// the I/O status of a record that could not be written (also when the
+// write failed only as the unit was closed).
 int32_t Plwr(const int32_t& n, const int32_t& unit, const Text<20>& file_flags,
              const std::array<int16_t, 15>& ints, const std::array<float, 15>& reals, Text<50>& title1,
              Text<50>& title2, const Text<34>& text34, const Text<16>& name, const Text<5>& type);
@@ -92,5 +97,9 @@ void pofnz_default(const int32_t& requested, Text<14>& name, const int32_t& open
 // Helpers of the plan table.
 // Record n of the table, or nullptr (not loaded, n outside 1..count).
 PlanRecord* plan_record(int32_t n);
+// The number of position records the plan file of the plan folder (path-
+// table entry 2) holds now, up to the table's size; 0 when there is none.
+// The table and its flags are left alone.
+int32_t plan_file_records();
 // True when the lock field of a record names nobody.
 bool plan_lock_free(const PlanRecord& record);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <string>
@@ -70,6 +71,14 @@ fs::path linux_path(std::string_view dos) {
     return r.ok ? r.path : fs::path();
 }
 
+// True when the DOS path names no file at all (a folder that cannot be
+// searched, or a path that cannot be mapped, is not "missing").
+bool missing(std::string_view dos) {
+    const fs::path p = linux_path(dos);
+    struct stat st {};
+    return !p.empty() && ::lstat(p.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 // The read-only mark of a file: no write permission for anybody.
 bool marked_read_only(std::string_view dos) {
     const fs::path p = linux_path(dos);
@@ -93,6 +102,14 @@ PosStoreHooks& posstore_hooks() {
 
 void reset_posstore_hooks() { posstore_hooks() = defaults(); }
 
+void mark_work_file_made(int32_t n, bool made) {
+    if (n >= 0 && n <= kHighestWorkFile) posfiles.work_ours[static_cast<std::size_t>(n)] = made ? 1 : 0;
+}
+
+bool work_file_ours(int32_t n) {
+    return n >= 0 && n <= kHighestWorkFile && posfiles.work_ours[static_cast<std::size_t>(n)] != 0;
+}
+
 Text<14> work_file_name(int32_t n) {
     if (n < 0 || n > kHighestFile) return {};
     return Text<14>("arb" + std::to_string(n));
@@ -106,6 +123,13 @@ void Datu(const int32_t& number, const int32_t& file, const int32_t& mode, int32
         return;
     }
     if (mode == 1) {
+        // Whatever lies in the work file now is not this run's until the
+        // copy has succeeded.
+        mark_work_file_made(file, false);
+        if (missing(plan)) {
+            status = datu_missing;
+            return;
+        }
         if (marked_read_only(plan)) {
             if (!skd_pos.on(plan_locking)) {
                 status = datu_read_only;
@@ -120,6 +144,7 @@ void Datu(const int32_t& number, const int32_t& file, const int32_t& mode, int32
             program_exit(0);
         }
         copyf(plan, work, status);
+        if (status == 0) mark_work_file_made(file);
     } else {
         copyf(work, plan, status);
     }

@@ -8,6 +8,12 @@
 // zeros ("arb1", "arb16") in the current folder; the description's work copy
 // "arb0" lies in the folder of path-table entry 4.
 //
+// A work file lying in the work folder may be left from another run or
+// another position. The store writes a work file back only when this run
+// fetched it (Datu mode 1) or made it: the description's work copy through
+// Dat0as, any other work file by a program that marks it with
+// mark_work_file_made after writing it.
+//
 #pragma once
 
 #include <array>
@@ -28,6 +34,11 @@ inline constexpr std::string_view kStoreMaskFile = "..\\horz.msk";
 
 // Datu: a data file marked read-only was asked for with locking off.
 inline constexpr int32_t datu_read_only = 100;
+// Datu mode 1: the data file does not exist (a new position); nothing is
+// copied.
+inline constexpr int32_t datu_missing = 101;
+// The highest work file number: numbers above are numbered outputs.
+inline constexpr int32_t kHighestWorkFile = 100;
 // Longest full path that Datu hands to the copy (the NUL not counted).
 inline constexpr int32_t datu_max_path = 64;
 
@@ -51,6 +62,13 @@ struct POSFILES {
     Text<50> batch_text;
     // The navigation code that ended the description editor last.
     int32_t editor_code = 0;
+    // What this run did with work file n (0 to kHighestWorkFile): 1 fetched
+    // or made, 0 not (a failed fetch or write clears it).
+    std::array<uint8_t, kHighestWorkFile + 1> work_ours{};
+    // The position lock this run took and still holds: its number (0: none)
+    // and the plan folder it names.
+    int32_t lock_number = 0;
+    Text<80> lock_folder;
 
     void reset() { *this = POSFILES{}; }
 };
@@ -63,7 +81,10 @@ extern POSFILES posfiles;
 // copied); iostat::bad_argument for a number outside the names, a mode other
 // than 1 and 2 or a path longer than datu_max_path. A read-only data file
 // fetched with locking on shows the message of mask -401 of "..\horz.msk",
-// runs the screen clean-up and ends the program (exit code 0).
+// runs the screen clean-up and ends the program (exit code 0). Mode 1
+// with a missing data file answers datu_missing without a copy. A fetch
+// that succeeds marks the work file as this run's, any other clears the
+// mark.
 void Datu(const int32_t& number, const int32_t& file, const int32_t& mode, int32_t& status);
 
 // What the store needs of the screen and of the start-up; each has a default
@@ -89,6 +110,12 @@ struct PosStoreHooks {
 };
 PosStoreHooks& posstore_hooks();
 void reset_posstore_hooks();
+
+// Work file n (0 to kHighestWorkFile) was made by the program in this run,
+// or (made false) is no longer this run's.
+void mark_work_file_made(int32_t n, bool made = true);
+// True when this run fetched or made work file n.
+bool work_file_ours(int32_t n);
 
 // The name of the work file of data file n: "arb" and n ("arb0" to "arb999");
 // blank for n outside 0 to 999.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "framework/project/handover.h"
@@ -30,9 +31,6 @@ namespace {
 
 constexpr int32_t kSpare = 0;
 constexpr int32_t kHighestFile = 999;
-// Work files and their data files; numbers above are numbered outputs,
-// which every store deletes.
-constexpr int32_t kHighestWorkFile = 100;
 // The data file that is never deleted as free.
 constexpr int32_t kKeptFile = 15;
 // Units of the store.
@@ -221,39 +219,69 @@ void Pabspr(int32_t& status) {
     const Text<5>& type = posfiles.program_types[static_cast<std::size_t>(k - 1)];
     if (!type.blank()) compos.type = type;
 
-    // 6 to 8. Every copy first; a failed one stops the store before anything
-    // is deleted or the record is written.
+    // 6 to 8. What is to be stored: the work files that lie there. A
+    // write-protected project and a work file that this run neither fetched
+    // nor made stop the store before anything is copied; then every copy is
+    // made, and a failed one stops the store before anything is deleted or
+    // the record is written.
+    const bool keep1 = posfiles.keep_001 == 1;
+    std::string arb0;
+    openan_full_path(4, 4, "arb0", arb0);
+    const bool store1 = !keep1 && file_present("arb1");
+    const bool store0 = file_present(arb0);
+    std::vector<int32_t> listed;
+    const int32_t count = std::clamp(posfiles.work_count, 0, POSFILES::kWorkFiles);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t n = posfiles.work_files[static_cast<std::size_t>(i)];
+        if (n < 1 || n > kHighestWorkFile || (n == 1 && keep1)) continue;
+        listed.push_back(n);
+    }
+    if (Is_Projekt_Schreibgeschuzt(std::string(path_entry(2)) + "plann") != 0) {
+        report("Das Projekt " + dos_to_utf8(path_entry(2)) +
+               " ist schreibgeschützt. Die Position wurde nicht gespeichert.");
+        give_back();
+        status = store_write_protected;
+        return;
+    }
+    {
+        std::vector<std::pair<std::string, int32_t>> present;
+        if (store1) present.emplace_back("arb1", 1);
+        if (store0) present.emplace_back(arb0, 0);
+        for (const int32_t n : listed)
+            if (const std::string work = work_file_name(n).trimmed(); file_present(work)) present.emplace_back(work, n);
+        for (const auto& [work, n] : present) {
+            if (work_file_ours(n)) continue;
+            report("Die Arbeitsdatei " + dos_to_utf8(work) +
+                   " wurde in diesem Lauf weder geholt noch angelegt; sie wird nicht als " +
+                   dos_to_utf8(position_data_file(number, n)) + " gespeichert. Die Position wurde nicht gespeichert.");
+            give_back();
+            status = store_foreign_work_file;
+            return;
+        }
+    }
     std::bitset<kHighestWorkFile + 1> stored;
     const auto fail = [&](std::string_view source, std::string_view target, int32_t st) {
         report_copy(source, target, st);
         give_back();
         status = store_copy_failed;
     };
-    const bool keep1 = posfiles.keep_001 == 1;
-    if (!keep1 && file_present("arb1")) {
+    if (store1) {
         int32_t st = 0;
         Sdatena(st);
         if (st != 0) return fail("arb1", position_data_file(number, 1), st);
         stored.set(1);
         compos.file_flags(1) = '1';
     }
-    {
-        std::string arb0;
-        openan_full_path(4, 4, "arb0", arb0);
-        if (file_present(arb0)) {
-            Description lines;
-            int32_t st = 0;
-            Dat0a(kArb0Unit, lines, st, kSpare);
-            Text<14> name0;
-            Posnsr(number, 0, name0);
-            if (st == 0) Dat0s(unit_outputs, name0, lines, st, kSpare);
-            if (st != 0) return fail(arb0, position_data_file(number, 0), st);
-        }
+    if (store0) {
+        Description lines;
+        int32_t st = 0;
+        Dat0a(kArb0Unit, lines, st, kSpare);
+        Text<14> name0;
+        Posnsr(number, 0, name0);
+        if (st == 0) Dat0s(unit_outputs, name0, lines, st, kSpare);
+        if (st != 0) return fail(arb0, position_data_file(number, 0), st);
     }
-    const int32_t count = std::clamp(posfiles.work_count, 0, POSFILES::kWorkFiles);
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t n = posfiles.work_files[static_cast<std::size_t>(i)];
-        if (n < 1 || n > kHighestWorkFile || (n == 1 && keep1)) continue;
+    for (const int32_t n : listed) {
         if (n <= COMPOS::kFlags) compos.file_flags(static_cast<std::size_t>(n)) = '1';
         const std::string work = work_file_name(n).trimmed();
         if (!file_present(work)) continue;
@@ -317,7 +345,13 @@ void Pabspr(int32_t& status) {
 
     // 14. Slot 1 writes the changed record back and tells the manager.
     close_unit(kClosedAtEnd);
-    if (give_back() == plan_conflict) {
+    const int32_t back = give_back();
+    if (back == plan_write_failed) {
+        report("Der Eintrag der Position " + std::to_string(number) + " im Plan " + dos_to_utf8(path_entry(2)) +
+               "plann konnte nicht geschrieben werden (schreibgeschützt oder kein Platz). Die Dateien der "
+               "Position sind gespeichert, ihr Eintrag im Plan ist unverändert.");
+        status = store_record_failed;
+    } else if (back == plan_conflict) {
         report("Die Position wurde inzwischen von einem anderen Benutzer übernommen. "
                "Ihr Eintrag im Plan wurde nicht geändert.");
         status = store_conflict;
@@ -358,6 +392,7 @@ void Dat0s(const int32_t& unit, const Text<14>& name, const Description& lines, 
 
 void Dat0as(const int32_t& unit, const Description& lines, int32_t& status, const int32_t& spare) {
     write_description(unit, "arb0", 4, lines, status, spare);
+    mark_work_file_made(0, status == 0);
 }
 
 int32_t Dat0e(Description& lines) {

@@ -19,6 +19,9 @@
 //     (columns 96 to 145) must be free or name this user, and with locking
 //     on omnilib must not report the position as held by another user;
 //   - the hand-over file is read again (with locking on this locks again);
+//   - a write-protected project (omnilib), and a work file lying there that
+//     this run neither fetched nor made (posfiles.h), stop the store before
+//     anything is copied;
 //   - every copy is made first: "arb1" to data file 001 (unless keep_001),
 //     "arb0" to the description 000, each listed work file back. A work file
 //     that does not exist is not copied (there is nothing to store); a copy
@@ -30,7 +33,8 @@
 //     temporary-save step and marker, the lock field freed, date text 2 the
 //     modification date of data file 001) and the table is given back in
 //     slots 1 and 2: slot 1 writes the changed record under a file lock and
-//     tells the project manager.
+//     tells the project manager. A record that cannot be written is
+//     reported (the files are stored, the plan keeps the old record).
 // The use string is the position's file flags (compos.file_flags).
 #pragma once
 
@@ -49,6 +53,9 @@ inline constexpr int32_t store_locked = 2;       // another user holds the posit
 inline constexpr int32_t store_no_plan = 3;      // no plan table, or the position is not in it
 inline constexpr int32_t store_copy_failed = 4;  // a copy failed: nothing deleted, record not written
 inline constexpr int32_t store_conflict = 5;     // files stored, but the record was taken by another user
+inline constexpr int32_t store_foreign_work_file = 6;  // a work file not of this run: nothing stored
+inline constexpr int32_t store_write_protected = 7;    // the project is write-protected: nothing stored
+inline constexpr int32_t store_record_failed = 8;      // files stored, but the record could not be written
 
 // Stores the current position (see above). status: store_ok or a store_*
 // value; every failure has been reported when Pabspr returns.
@@ -73,6 +80,8 @@ void Dat0a(const int32_t& unit, Description& lines, int32_t& status, const int32
 // file `name` of the plan folder, or of "arb0". status: the I/O status.
 void Dat0s(const int32_t& unit, const Text<14>& name, const Description& lines, int32_t& status,
            const int32_t& spare);
+// Dat0as marks "arb0" as made in this run when it was written, and clears
+// the mark when it was not.
 void Dat0as(const int32_t& unit, const Description& lines, int32_t& status, const int32_t& spare);
 // The description editor. Returns the navigation code that ended it (also
 // kept in posfiles.editor_code).

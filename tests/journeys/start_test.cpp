@@ -3,14 +3,21 @@
 // the installation routines, then the program's road through the framework
 // with the Linux omnilib and the headless shell: start-up, take-over with
 // the position lock, the store of the position, the hand-back and the chain
-// to the next program (a stand-in executable in the program folder).
+// to the next program (a stand-in executable in the program folder). Then
+// whole runs of the real executables (rzman, skdstart) under faults: a
+// write-protected folder or file, a file-size limit, a hand-over file that
+// names what it should not.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,6 +101,7 @@ public:
     void TearDown() override {
         fs::current_path(old_cwd_);
         close_all_units();
+        posfiles.reset();
         set_omnilib(nullptr);
         set_shell(nullptr);
     }
@@ -193,6 +201,7 @@ TEST_P(StartRoad, StartsTakesOverStoresAndChains) {
     // The pass: a work file and a description, then the store.
     const std::string work_bytes = "\x4b\x04WAND\x04\x82";
     spit(work() / "arb1", work_bytes);
+    mark_work_file_made(1);
     Description lines;
     lines[0] = Text<kDescriptionWidth>("Aussenwand Nord");
     int32_t status = -1;
@@ -290,6 +299,259 @@ TEST_F(StartJourney, TheManagerRefusesBadProjectsAndPositions) {
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1].type, Text<5>("Q.318"));
     EXPECT_EQ(project_current(), 1);
+}
+
+// Whole runs of the real executables in their own processes, on an
+// installation laid out as above: skdstart as rzman starts it (in the work
+// folder, SKD_ROOT set), or rzman start itself.
+const fs::path kBin = fs::path(SKD_BUILD_DIR) / "bin";
+
+class ProgramRun : public StartJourney {
+public:
+    void SetUp() override {
+        StartJourney::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* p : {"rzman", "skdstart"})
+            ASSERT_TRUE(fs::exists(kBin / p)) << "build the target " << p << " first";
+        home_ = root_.parent_path() / (root_.filename().string() + "-home");
+        fs::remove_all(home_);
+        fs::create_directories(home_);
+        manager_prepares();
+        if (HasFatalFailure()) return;
+        // Data file 001 of the position: 31 bytes.
+        spit(plan() / "dat0001.001", kData);
+    }
+    void TearDown() override {
+        // Write-protected folders and files are given back to the test.
+        for (const fs::path& p : {work(), plan(), plan() / "PLANN", work() / "arbi", work() / "arb0"}) {
+            std::error_code ec;
+            fs::permissions(p, fs::perms::owner_all, fs::perm_options::add, ec);
+        }
+        StartJourney::TearDown();
+    }
+
+    // A fresh installation for the next case of a table.
+    void again() {
+        TearDown();
+        for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path());
+        SetUp();
+    }
+
+    static constexpr std::string_view kData = "\x4b\x1b" "DATEN DER POSITION WAND 1 ..\x82";
+
+    struct Run {
+        int code = -1;
+        std::string said;  // what the run wrote on the terminal
+        bool said_it(std::string_view text) const { return said.find(text) != std::string::npos; }
+    };
+    struct How {
+        bool unprivileged = false;  // as a user whom file modes bind (root drops its rights)
+        rlim_t file_limit = 0;      // writes stop at this many bytes of a file (0: none)
+        bool through_rzman = false;  // "rzman start", which writes the hand-over file first
+    };
+
+    // A case of the tables below: what the fault is, how it is made, how the
+    // program runs, what it must say.
+    struct Fault {
+        const char* what;
+        std::function<void()> make;
+        How how;
+        std::string said;
+        bool stored = false;  // data file 001 is stored all the same
+    };
+
+    // One start of SKDSTART.EXE on position "WAND 1".
+    Run start(const How& how) {
+        const fs::path log = home_ / "said.txt";
+        fs::remove(log);
+        const fs::path exe = kBin / (how.through_rzman ? "rzman" : "skdstart");
+        std::vector<std::string> args{exe.string()};
+        if (how.through_rzman) args.insert(args.end(), {"start", root_.string(), "SKDSTART.EXE"});
+        args.emplace_back("WAND 1");
+        const auto child = [&]() -> int {
+            if (how.file_limit != 0) {
+                const rlimit limit{how.file_limit, how.file_limit};
+                std::signal(SIGXFSZ, SIG_IGN);
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 92;
+            }
+            const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0) return 93;
+            ::setenv("SKD_ROOT", root_.c_str(), 1);
+            ::setenv("HOME", home_.c_str(), 1);
+            ::setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
+            ::setenv("XDG_RUNTIME_DIR", (home_ / "run").c_str(), 1);
+            if (::chdir(work().c_str()) != 0) return 94;
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            return 95;
+        };
+        Run r;
+        if (how.unprivileged) {
+            r.code = testfiles::run_unprivileged(child);
+        } else {
+            const pid_t pid = ::fork();
+            if (pid == 0) ::_exit(child());
+            int st = 0;
+            r.code = pid > 0 && ::waitpid(pid, &st, 0) == pid && WIFEXITED(st) ? WEXITSTATUS(st) : 99;
+        }
+        r.said = slurp(log);
+        return r;
+    }
+
+    // Line n (from 1) of the hand-over file becomes text.
+    void handover_line(std::size_t n, const std::string& text) const {
+        std::vector<std::string> lines;
+        const std::string all = slurp(work() / "arbi");
+        for (std::size_t at = 0; at < all.size();) {
+            const std::size_t end = all.find("\r\n", at);
+            lines.push_back(all.substr(at, end - at));
+            at = end + 2;
+        }
+        lines.at(n - 1) = text;
+        std::string out;
+        for (const std::string& l : lines) out += l + "\r\n";
+        spit(work() / "arbi", out);
+    }
+
+    std::vector<std::string> lock_files() const {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(plan()))
+            if (e.path().filename().string().starts_with("lock")) found.push_back(e.path().filename().string());
+        return found;
+    }
+    std::string plan_record_1() const { return slurp(plan() / "PLANN").substr(0, kPlanRecordLen); }
+
+    static void read_only(const fs::path& p) {
+        fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    }
+
+    fs::path home_;
+};
+
+// The road as the demo runs it: rzman start, the take-over with the lock,
+// the fetch, the store, the hand-back; the lock is gone afterwards.
+TEST_F(ProgramRun, AWholeStartStoresAndHandsBack) {
+    const Run r = start({.through_rzman = true});
+    EXPECT_EQ(r.code, 0) << r.said;
+    EXPECT_TRUE(r.said_it("Position gespeichert")) << r.said;
+    EXPECT_TRUE(r.said_it("Datendatei 001 nach arb1 geholt")) << r.said;
+    EXPECT_EQ(slurp(plan() / "dat0001.001"), kData);
+    EXPECT_EQ(plan_record_1().substr(80, 5), "4.50 ");
+    EXPECT_TRUE(lock_files().empty());
+
+    // A new position (no data file 001) starts with a fresh work file.
+    fs::remove(plan() / "dat0001.001");
+    const Run fresh = start({.through_rzman = true});
+    EXPECT_EQ(fresh.code, 0) << fresh.said;
+    EXPECT_TRUE(fresh.said_it("Neue Arbeitsdatei arb1 angelegt")) << fresh.said;
+    EXPECT_TRUE(fs::exists(plan() / "dat0001.001"));
+}
+
+// A fetch of data file 001 that fails stops the start with a message and a
+// failure status; the data file, the plan record and the lock are as before.
+TEST_F(ProgramRun, AFailedFetchStopsTheStart) {
+    const std::vector<Fault> cases{
+        // Work files of an earlier run lie in a write-protected work folder.
+        {"write-protected work folder",
+         [this] {
+             spit(work() / "arb1", "\x4b\x05ALTES\x82");
+             spit(work() / "arb0", "");
+             read_only(work());
+         },
+         {.unprivileged = true, .through_rzman = true},
+         "konnte nicht nach arb1 geholt werden"},
+        // The copy stops at 2000 bytes of a data file of 5000.
+        {"file-size limit",
+         [this] { spit(plan() / "dat0001.001", std::string(5000, 'x')); },
+         {.file_limit = 2000, .through_rzman = true},
+         "konnte nicht nach arb1 geholt werden"},
+    };
+    for (const Fault& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const std::string data = slurp(plan() / "dat0001.001");
+        const std::string record = plan_record_1();
+        const Run r = start(c.how);
+        EXPECT_NE(r.code, 0) << r.said;
+        EXPECT_TRUE(r.said_it(c.said)) << r.said;
+        EXPECT_FALSE(r.said_it("Position gespeichert")) << r.said;
+        EXPECT_EQ(slurp(plan() / "dat0001.001"), data);
+        EXPECT_EQ(plan_record_1(), record);
+        EXPECT_TRUE(lock_files().empty());
+        again();
+    }
+}
+
+// A failure after the take-over (the description, the plan record, the
+// hand-back) is reported, ends the run with a failure status and leaves no
+// lock behind.
+TEST_F(ProgramRun, FailuresAfterTheTakeOverEndAsFailures) {
+    const std::vector<Fault> cases{
+        {"description cannot be written", [] {}, {.file_limit = 1024}, "Positionsbeschreibung arb0"},
+        {"write-protected plan file", [this] { read_only(plan() / "PLANN"); }, {.unprivileged = true},
+         "schreibgeschützt"},
+        {"hand-over cannot be written", [this] { read_only(work() / "arbi"); }, {.unprivileged = true},
+         "Übergabedatei arbi", true},
+        // The open fails and ends the program at once; the run's end gives
+        // the lock back.
+        {"write-protected description work copy",
+         [this] {
+             spit(work() / "arb0", "");
+             read_only(work() / "arb0");
+         },
+         {.unprivileged = true}, "kann nicht geöffnet werden"},
+    };
+    for (const Fault& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(plan() / "dat0001.001");
+        c.make();
+        const std::string record = plan_record_1();
+        const std::string handover = slurp(work() / "arbi");
+        const Run r = start(c.how);
+        EXPECT_NE(r.code, 0) << r.said;
+        EXPECT_TRUE(r.said_it(c.said)) << r.said;
+        EXPECT_EQ(fs::exists(plan() / "dat0001.001"), c.stored);
+        if (!c.stored) {
+            EXPECT_EQ(plan_record_1(), record);
+        }
+        EXPECT_EQ(slurp(work() / "arbi"), handover);
+        EXPECT_TRUE(lock_files().empty());
+        again();
+    }
+}
+
+// The take-over says what failed: a lock that cannot be made, a number
+// outside the plan (no lock file is made for it), a project path that
+// leaves the installation; only another user's lock shows the lock message.
+// None of them ends with 0.
+TEST_F(ProgramRun, TakeOverFailuresSayWhatFailed) {
+    const std::vector<Fault> cases{
+        {"write-protected plan folder", [this] { read_only(plan()); }, {.unprivileged = true}, "Sperrdatei"},
+        {"number 0", [this] { handover_line(4, "    0"); }, {}, "nur die Positionen 1 bis 200"},
+        {"number 201", [this] { handover_line(4, "  201"); }, {}, "nur die Positionen 1 bis 200"},
+        {"number 99999", [this] { handover_line(4, "99999"); }, {}, "nur die Positionen 1 bis 200"},
+        {"path out of the installation", [this] { handover_line(18, "C:\\SKELDAU\\..\\..\\..\\tmp\\"); },
+         {}, "nicht erreichbar"},
+        {"held by another user", [this] { spit(plan() / "lock0001.lck", "anderer\n"); }, {}, "Position gesperrt"},
+    };
+    for (const Fault& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const std::vector<std::string> locks = lock_files();
+        const Run r = start(c.how);
+        EXPECT_NE(r.code, 0) << r.said;
+        EXPECT_TRUE(r.said_it(c.said)) << r.said;
+        EXPECT_EQ(r.said_it("von einem anderen Benutzer"), c.said == "Position gesperrt") << r.said;
+        EXPECT_EQ(slurp(plan() / "dat0001.001"), kData);
+        EXPECT_EQ(lock_files(), locks);
+        if (!locks.empty()) {
+            EXPECT_EQ(slurp(plan() / locks[0]), "anderer\n");
+        }
+        again();
+    }
 }
 
 }  // namespace

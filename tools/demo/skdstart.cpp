@@ -6,8 +6,10 @@
 // ends with the chain "ENDE" (the project manager comes to the front). Each
 // step is told on the terminal.
 //
-// Exit status: 0 when the position was stored; 1 when the start-up or the
-// store failed (the message says why).
+// Exit status: 0 when the position was stored and handed back; 1 when the
+// start-up, the take-over, the fetch of data file 001, the description, the
+// store or the hand-back failed (the message says why). A run that ends on
+// a failure gives back the position lock it took.
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -29,6 +31,7 @@
 #include "incl/commal.h"
 #include "incl/compos.h"
 #include "incl/skd_pos.h"
+#include "platform/omnilib/omnilib.h"
 #include "platform/qwin/terminal_shell.h"
 #include "platform/win/codepage.h"
 #include "platform/win/dospath.h"
@@ -38,6 +41,31 @@ namespace {
 std::string utf8(std::string_view dos) { return dos_to_utf8(text_trim_right(dos)); }
 
 void say(const std::string& text) { std::printf("skdstart: %s\n", text.c_str()); }
+
+// A step that failed: the message (unless the step gave it), and the end
+// as a failure; the position lock this run took is given back.
+int fail(const std::string& text) {
+    if (!text.empty()) Error_Message(utf8_to_dos(text));
+    release_taken_lock();
+    say("abgebrochen");
+    return 1;
+}
+
+// A new work file "arb1" of one record for a position that has none yet.
+bool make_first_work_file(const COMPOS& p) {
+    std::unique_ptr<RecordFile> f;
+    const auto path = dos_to_linux("arb1");
+    if (path.empty() ||
+        RecordFile::open(path, OpenStatus::Unknown, Form::Unformatted, Access::Sequential, 0, f) != iostat::ok)
+        return false;
+    RecordBuilder r;
+    r.put_text(p.name.view()).put_i32(1);
+    const int32_t written = f->write_record(r.view());
+    const int32_t closed = f->close();
+    if (written != iostat::ok || closed != iostat::ok) return false;
+    mark_work_file_made(1);
+    return true;
+}
 
 // The program header: the thermal programs' number and title; the version
 // comes from "versv", which switches position locking on.
@@ -82,19 +110,13 @@ int main(int argc, char** argv) {
     say("Position " + std::to_string(p.number) + " \"" + utf8(p.name.view()) + "\" übernommen (" +
         utf8(p.type.view()) + ")");
 
-    // The first work file: data file 001 when the position has one, else a
-    // new work file of one record.
+    // The first work file: data file 001 when the position has one (a fetch
+    // that fails ends the program in Ldatena), else a new work file of one
+    // record.
     int32_t status = 0;
     Ldatena(status);
-    if (status != 0) {
-        std::unique_ptr<RecordFile> f;
-        const auto path = dos_to_linux("arb1");
-        if (RecordFile::open(path, OpenStatus::Unknown, Form::Unformatted, Access::Sequential, 0, f) == iostat::ok) {
-            RecordBuilder r;
-            r.put_text(p.name.view()).put_i32(1);
-            f->write_record(r.view());
-            f->close();
-        }
+    if (status == datu_missing) {
+        if (!make_first_work_file(p)) return fail("Die neue Arbeitsdatei arb1 kann nicht angelegt werden.");
         say("Neue Arbeitsdatei arb1 angelegt");
     } else {
         say("Datendatei 001 nach arb1 geholt");
@@ -103,15 +125,21 @@ int main(int argc, char** argv) {
     lines[0] = Text<kDescriptionWidth>(utf8_to_dos("Probestart auf der Position " + utf8(p.name.view())));
     lines[1] = Text<kDescriptionWidth>(utf8_to_dos("Wärmeschutznachweis nach WSVO '95"));
     Dat0as(unit_outputs, lines, status, 0);
+    if (status != 0)
+        return fail("Die Positionsbeschreibung arb0 kann nicht geschrieben werden (Status " + std::to_string(status) +
+                    "). Die Position wird nicht gespeichert.");
 
     posfiles.program_types = h.program_types;
     Pabspr(status);
     if (status != store_ok) {
+        // The store has said why.
         say("Die Position wurde nicht gespeichert (Status " + std::to_string(status) + ")");
-        return 1;
+        return fail("");
     }
     say("Position gespeichert");
-    handover_write(unit_handover, p, 2);
+    if (const int32_t io = handover_write(unit_handover, p, 2); io != 0)
+        return fail("Die Übergabedatei arbi kann nicht geschrieben werden (Status " + std::to_string(io) +
+                    "). Die Position ist gespeichert, aber nicht zurückgegeben.");
     say("Position zurückgegeben; weiter mit ENDE");
     Chai30("ENDE");
 }

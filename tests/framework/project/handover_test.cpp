@@ -2,17 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "framework/project/pfad.h"
+#include "framework/project/posfiles.h"
 #include "framework/files/progend.h"
 #include "framework/files/units.h"
 #include "incl/comdru.h"
 #include "incl/skd_pos.h"
 #include "platform/omnilib/omnilib_recording.h"
+#include "platform/win/codepage.h"
 #include "platform/win/dospath.h"
 #include "support/files.h"
 
@@ -23,7 +29,11 @@ protected:
     void SetUp() override {
         root_ = testfiles::test_folder("handover");
         fs::create_directories(root_ / "ARBEIT");
-        fs::create_directories(root_ / "SKELDAU" / "W4" / "D1");
+        // Two plan folders with plans of 13 positions.
+        for (const char* w : {"W1", "W4"}) {
+            fs::create_directories(root_ / "SKELDAU" / w / "D1");
+            std::ofstream(root_ / "SKELDAU" / w / "D1" / "PLANN", std::ios::binary) << std::string(13 * 400, ' ');
+        }
         dos_clear_drives();
         dos_set_drive('C', root_);
         dos_set_current('C', "\\");
@@ -31,6 +41,7 @@ protected:
         skd_pos.reset();
         compos.reset();
         comdru.reset();
+        posfiles.reset();
         reset_handover_hooks();
         set_entry(2, "C:\\SKELDAU\\W1\\D1\\");
         set_entry(4, "C:\\ARBEIT\\");
@@ -40,6 +51,7 @@ protected:
     }
     void TearDown() override {
         close_all_units();
+        posfiles.reset();
         reset_handover_hooks();
         set_exit_hook({});
         set_omnilib(nullptr);
@@ -265,10 +277,94 @@ TEST_F(HandoverTest, PositionHeldByAnotherUserIsNotTakenOver) {
     omni_.push_result("LockPosition", omni_locked_by_other);
     COMPOS r;
     EXPECT_TRUE(ends([&] { handover_read(7, r); }));
-    EXPECT_EQ(exit_code_, 0);
+    EXPECT_EQ(exit_code_, kExitFailure);  // the chain came back: still no success
     EXPECT_EQ(omni_.count("Message_LockPosition"), 1u);
+    EXPECT_EQ(omni_.count("Error_Message"), 0u);
+    EXPECT_EQ(omni_.count("UnLockPosition"), 0u);  // the lock is the other user's
     EXPECT_EQ(steps, (std::vector<std::string>{"Endmsk", "chain STAPEL"}));
     EXPECT_EQ(find_unit(7), nullptr);
+}
+
+// A take-over that fails for any other reason says what failed, takes no
+// lock it should not, neither shows the lock message nor chains, and ends
+// as a failure.
+TEST_F(HandoverTest, TakeOverThatCannotLockSaysWhy) {
+    struct Case {
+        const char* what;
+        int32_t number;
+        std::string project;  // hand-over line 18
+        int32_t lock_answer;  // LockPosition's answer, when it is asked
+        bool locks;           // LockPosition is asked
+        std::string said;     // in the message
+    };
+    const std::vector<Case> cases{
+        {"no lock file can be made", 12, "C:\\SKELDAU\\W1\\D1\\", omni_io_error, true, "Sperrdatei"},
+        {"lock refused", 12, "C:\\SKELDAU\\W1\\D1\\", omni_bad_argument, true, "nicht angenommen"},
+        {"other lock failure", 12, "C:\\SKELDAU\\W1\\D1\\", omni_start_failed, true, "Status 5"},
+        {"number 0", 0, "C:\\SKELDAU\\W1\\D1\\", 0, false, "nur die Positionen 1 bis 13"},
+        {"beyond the plan", 14, "C:\\SKELDAU\\W1\\D1\\", 0, false, "nur die Positionen 1 bis 13"},
+        {"number 99999", 99999, "C:\\SKELDAU\\W1\\D1\\", 0, false, "nur die Positionen 1 bis 13"},
+        {"folder without a plan", 1, "C:\\ARBEIT\\", 0, false, "keine Positionen"},
+        {"path out of the drive", 12, "C:\\SKELDAU\\..\\..\\..\\etc\\", 0, false, "nicht erreichbar"},
+        {"missing folder", 12, "C:\\SKELDAU\\W9\\D1\\", 0, false, "nicht erreichbar"},
+    };
+    skd_pos.set(plan_locking, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        COMPOS w = sample();
+        w.number = c.number;
+        w.project_path = Text<80>(c.project);
+        w.project_path_len = static_cast<int32_t>(c.project.size());
+        handover_write(7, w, 0);
+        std::vector<std::string> steps;
+        handover_hooks().endmsk = [&] { steps.push_back("Endmsk"); };
+        handover_hooks().chain = [&](std::string_view s) { steps.push_back("chain " + std::string(s)); };
+        omni_.clear();
+        omni_.push_result("LockPosition", c.lock_answer);
+        COMPOS r;
+        EXPECT_TRUE(ends([&] { handover_read(7, r); }));
+        EXPECT_EQ(exit_code_, kExitFailure);
+        EXPECT_EQ(omni_.count("LockPosition"), c.locks ? 1u : 0u);
+        EXPECT_EQ(omni_.count("Message_LockPosition"), 0u);
+        EXPECT_EQ(omni_.count("UnLockPosition"), 0u);
+        const auto said = omni_.calls("Error_Message");
+        ASSERT_EQ(said.size(), 1u);
+        const std::string text = dos_to_utf8(said[0].args[0]);
+        EXPECT_NE(text.find("Position " + std::to_string(c.number)), std::string::npos) << text;
+        EXPECT_NE(text.find(c.said), std::string::npos) << text;
+        EXPECT_EQ(steps, std::vector<std::string>{"Endmsk"});
+        EXPECT_EQ(find_unit(7), nullptr);
+    }
+}
+
+// The lock this run took is given back once: by the hand-back, or by the
+// run's end after a failure; never when the run took none.
+TEST_F(HandoverTest, TakenLockIsGivenBackOnce) {
+    skd_pos.set(plan_locking, 1);
+    handover_write(7, sample(), 2);
+    release_taken_lock();  // none taken yet
+    EXPECT_EQ(omni_.count("UnLockPosition"), 1u);  // only the hand-back's
+
+    omni_.clear();
+    handover_read(7, compos);
+    release_taken_lock();
+    release_taken_lock();
+    ASSERT_EQ(omni_.count("UnLockPosition"), 1u);
+    EXPECT_EQ(omni_.calls("UnLockPosition")[0].args, (std::vector<std::string>{"12", "C:\\SKELDAU\\W1\\D1\\"}));
+
+    omni_.clear();
+    handover_read(7, compos);
+    handover_write(7, compos, 2);
+    release_taken_lock();
+    EXPECT_EQ(omni_.count("UnLockPosition"), 1u);
+
+    // Another user's lock is not this run's.
+    omni_.clear();
+    omni_.push_result("LockPosition", omni_locked_by_other);
+    handover_hooks().chain = [](std::string_view) {};
+    EXPECT_TRUE(ends([&] { handover_read(7, compos); }));
+    release_taken_lock();
+    EXPECT_EQ(omni_.count("UnLockPosition"), 0u);
 }
 
 TEST_F(HandoverTest, SystemFormsOfTheRoutines) {
@@ -303,6 +399,7 @@ TEST_F(HandoverTest, SystemFormsOfTheRoutines) {
 }
 
 TEST_F(HandoverTest, WorkFileOfTheFirstDataFile) {
+    std::ofstream(root_ / "SKELDAU" / "W1" / "D1" / "dat0012.001") << "daten";
     compos.number = 12;
     compos.name = Text<16>("POS-A");
     std::vector<std::string> shown;
@@ -311,6 +408,7 @@ TEST_F(HandoverTest, WorkFileOfTheFirstDataFile) {
     Ldatena(status);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(shown.empty());  // locking off
+    EXPECT_TRUE(work_file_ours(1));
     skd_pos.set(plan_locking, 1);
     omni_.push_result("copyf", 5);
     Sdatena(status);
@@ -322,6 +420,68 @@ TEST_F(HandoverTest, WorkFileOfTheFirstDataFile) {
     ASSERT_EQ(copies.size(), 3u);
     EXPECT_EQ(copies[0].args, (std::vector<std::string>{"C:\\SKELDAU\\W1\\D1\\dat0012.001", "arb1"}));
     EXPECT_EQ(copies[1].args, (std::vector<std::string>{"arb1", "C:\\SKELDAU\\W1\\D1\\dat0012.001"}));
+
+    // A new position has no data file 001: nothing is copied, and the work
+    // file lying there is not the position's.
+    fs::remove(root_ / "SKELDAU" / "W1" / "D1" / "dat0012.001");
+    omni_.clear();
+    Ldatena(status);
+    EXPECT_EQ(status, datu_missing);
+    EXPECT_EQ(omni_.count("copyf"), 0u);
+    EXPECT_FALSE(work_file_ours(1));
+}
+
+// A fetch that fails stops the take-over: a message, the clean-up, the lock
+// this run took given back, and the end as a failure.
+TEST_F(HandoverTest, FailedFetchEndsTheTakeOver) {
+    skd_pos.set(plan_locking, 1);
+    for (const int32_t copy_status : {omni_io_error, datu_read_only}) {
+        SCOPED_TRACE(copy_status);
+        handover_write(7, sample(), 2);
+        handover_read(7, compos);
+        bool cleaned = false;
+        handover_hooks().endmsk = [&] { cleaned = true; };
+        handover_hooks().copy_data_file = [&](int32_t, int32_t, int32_t) { return copy_status; };
+        omni_.clear();
+        int32_t status = -1;
+        EXPECT_TRUE(ends([&] { Ldatena(status); }));
+        EXPECT_EQ(exit_code_, kExitFailure);
+        EXPECT_TRUE(cleaned);
+        const auto said = omni_.calls("Error_Message");
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].args[0].find("dat0012.001"), std::string::npos) << said[0].args[0];
+        EXPECT_NE(said[0].args[0].find("arb1"), std::string::npos) << said[0].args[0];
+        ASSERT_EQ(omni_.count("UnLockPosition"), 1u);
+        EXPECT_EQ(omni_.calls("UnLockPosition")[0].args[0], "12");
+    }
+}
+
+// "arbi" is written beside the old file and renamed over it: a write that
+// fails leaves the old file whole, and a reader that holds the old file
+// keeps it.
+TEST_F(HandoverTest, HandOverIsReplacedWhole) {
+    ASSERT_EQ(handover_write(7, sample(), 2), 0);
+    const std::string before = arbi_text();
+    const fs::path held = root_ / "ARBEIT" / "arbi.held";
+    fs::create_hard_link(arbi(), held);
+    COMPOS other = sample();
+    other.name = Text<16>("POSITION-B");
+    ASSERT_EQ(handover_write(7, other, 2), 0);
+    EXPECT_NE(arbi_text(), before);
+    EXPECT_EQ(testfiles::slurp(held), before);
+
+    // A write that stops at 300 bytes (as on a full disk).
+    const std::string now = arbi_text();
+    const int child = testfiles::run_unprivileged([&] {
+        const rlimit limit{300, 300};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+        std::signal(SIGXFSZ, SIG_IGN);
+        return handover_write(7, sample(), 2) != 0 ? 0 : 1;
+    });
+    EXPECT_EQ(child, 0);
+    EXPECT_EQ(arbi_text(), now);
+    for (const auto& e : fs::directory_iterator(root_ / "ARBEIT"))
+        EXPECT_EQ(e.path().filename().string().find(".new"), std::string::npos) << e.path();
 }
 
 }  // namespace

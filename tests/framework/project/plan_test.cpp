@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <atomic>
@@ -261,6 +264,35 @@ TEST_F(PlanTest, RecordStraightIntoTheFile) {
     EXPECT_EQ(omni_.count("Aktualisieren_SkeldauRZManager"), 1u);
     ASSERT_NE(find_unit(3), nullptr);
     EXPECT_EQ(find_unit(3)->path().filename(), "tttt");
+}
+
+// A record that cannot be written (here: writes stop at 400 bytes of a
+// file, as on a full disk; the layer writes its buffer out at the close) is
+// answered as a failure, straight into the file and at the write-back, and
+// the file keeps what it held.
+TEST_F(PlanTest, RecordThatCannotBeWrittenIsAFailure) {
+    write_plan(3);
+    const std::string before = plan_bytes();
+    const int child = testfiles::run_unprivileged([&] {
+        const rlimit limit{400, 400};
+        std::signal(SIGXFSZ, SIG_IGN);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+        int32_t flag = 0;
+        Openan(3, flag, 5, "PLANN", open_old, form_unformatted, access_direct, 400, 2, 10);
+        std::array<int16_t, 15> ints{};
+        std::array<float, 15> reals{};
+        Text<50> t1, t2;
+        if (Plwr(2, 3, Text<20>("01000000000000000000"), ints, reals, t1, t2, Text<34>(), Text<16>("NEU"),
+                 Text<5>("Q.318")) == 0)
+            return 3;
+        close_all_units();
+        Plnini();
+        Plnlad(1);
+        plan_record(2)->set_slice(346, 361, "NEU");
+        return Plnfre(1) == plan_write_failed ? 0 : 4;
+    });
+    EXPECT_EQ(child, 0);
+    EXPECT_EQ(plan_bytes(), before);
 }
 
 TEST_F(PlanTest, DataFileNames) {

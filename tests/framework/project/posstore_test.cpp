@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,6 +21,7 @@
 #include "incl/skd_pos.h"
 #include "platform/omnilib/omnilib_recording.h"
 #include "platform/qwin/headless_shell.h"
+#include "platform/win/codepage.h"
 #include "support/files.h"
 
 namespace {
@@ -27,7 +31,8 @@ using testfiles::slurp;
 using testfiles::spit;
 
 // Records every call like RecordingOmnilib and, when the scripted status is
-// 0, really copies the file.
+// 0, really copies the file (beside the target and renamed over it, as
+// omnilib's copy does, so that a write-protected target is replaced).
 class CopyingOmnilib : public RecordingOmnilib {
 public:
     std::function<void()> during_copy;
@@ -42,12 +47,21 @@ public:
         // Beside the target, then renamed over it, as omnilib copies: a
         // read-only target is replaced, whoever runs the test.
         std::error_code ec;
-        const fs::path beside = b.path.string() + ".copy";
+        fs::path beside = b.path;
+        beside += ".copy";
         fs::copy_file(a.path, beside, fs::copy_options::overwrite_existing, ec);
         if (!ec) fs::rename(beside, b.path, ec);
         return ec ? omni_io_error : omni_ok;
     }
 };
+
+// Writes of this process stop at `bytes` bytes of a file and then answer
+// EFBIG, as a full disk answers ENOSPC (for a child process only).
+bool limit_file_size(rlim_t bytes) {
+    const rlimit limit{bytes, bytes};
+    std::signal(SIGXFSZ, SIG_IGN);
+    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
 
 constexpr std::string_view kPlanFolder = "C:\\SKELDAU\\W1\\D1\\";
 constexpr int32_t kNumber = 12;
@@ -71,6 +85,7 @@ protected:
     }
     void TearDown() override {
         close_all_units();
+        posfiles.reset();
         reset_handover_hooks();
         reset_posstore_hooks();
         set_ippa_hook({});
@@ -140,6 +155,8 @@ protected:
         posfiles.work_files[1] = 17;
         posfiles.program_types = {Text<5>("Q.407"), Text<5>("Q.407"), Text<5>("Q.407"), Text<5>("Q.407"),
                                   Text<5>("Q.407")};
+        // The work files and the description are this run's (fetched or made).
+        for (const int32_t n : {0, 1, 16, 17}) mark_work_file_made(n);
         skd_pos.reset();
         Plnini();
         omni_.clear();
@@ -234,6 +251,101 @@ TEST_F(PosStoreTest, FailedCopyStopsBeforeAnythingIsDeleted) {
         EXPECT_EQ(omni_.count("Aktualisieren_SkeldauRZManager"), 0u);
         EXPECT_FALSE(skd_pos.on(plan_loaded));
         EXPECT_FALSE(skd_pos.on(plan_slot1) || skd_pos.on(plan_slot2));
+    }
+}
+
+// A work file that this run neither fetched nor made (left from another
+// run, or kept after a fetch that failed) and a write-protected project stop
+// the store before anything is copied or deleted.
+TEST_F(PosStoreTest, StoreStopsBeforeAnyCopy) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        int32_t status;
+        std::string said;
+    };
+    const std::vector<Case> cases{
+        {"arb1 not fetched", [] { mark_work_file_made(1, false); }, store_foreign_work_file, "arb1"},
+        {"fetch of 001 failed",
+         [this] {
+             omni_.push_result("copyf", omni_io_error);
+             int32_t st = 0;
+             Datu(kNumber, 1, 1, st);
+             EXPECT_EQ(st, omni_io_error);
+             omni_.clear();
+         },
+         store_foreign_work_file, "arb1"},
+        {"description not written", [] { mark_work_file_made(0, false); }, store_foreign_work_file, "arb0"},
+        {"work file 16 not fetched", [] { mark_work_file_made(16, false); }, store_foreign_work_file, "arb16"},
+        {"write-protected project", [this] { omni_.push_result("Is_Projekt_Schreibgeschuzt", 1); },
+         store_write_protected, "schreibgeschützt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lay_out();
+        c.make();
+        const std::string plan_before = plan_bytes();
+        int32_t status = -1;
+        Pabspr(status);
+        EXPECT_EQ(status, c.status);
+        const auto said = omni_.calls("Error_Message");
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(dos_to_utf8(said[0].args[0]).find(c.said), std::string::npos) << said[0].args[0];
+        EXPECT_EQ(omni_.count("copyf"), 0u);
+        for (const char* f : {"dat0012.000", "dat0012.001", "dat0012.002", "dat0012.016", "dat0012.101"})
+            EXPECT_EQ(slurp(plan(f)), std::string("old ") + f);
+        EXPECT_EQ(plan_bytes(), plan_before);
+        EXPECT_FALSE(skd_pos.on(plan_loaded));
+    }
+}
+
+// A description that could not be written into "arb0" is not stored: the
+// old work copy is not the position's description.
+TEST_F(PosStoreTest, DescriptionThatWasNotWrittenIsNotStored) {
+    lay_out();
+    const int child = testfiles::run_unprivileged([&] {
+        if (!limit_file_size(1000)) return 2;  // the 25 lines take 1700 bytes
+        Description lines;
+        lines[0] = Text<66>("Neu");
+        int32_t st = 0;
+        Dat0as(8, lines, st, 0);
+        if (st == 0) return 3;
+        Pabspr(st);
+        return st == store_foreign_work_file ? 0 : 4;
+    });
+    EXPECT_EQ(child, 0);
+    EXPECT_EQ(slurp(arbeit("arb0")), "Erste Zeile\r\nZweite Zeile\r\n");
+    EXPECT_EQ(slurp(plan("dat0012.000")), "old dat0012.000");
+    EXPECT_TRUE(present("dat0012.002"));
+}
+
+// A plan record that cannot be written (a write-protected plan file, a full
+// disk) is reported and the store answers a failure; the plan file keeps
+// the record it held.
+TEST_F(PosStoreTest, RecordThatCannotBeWrittenIsReported) {
+    struct Case {
+        const char* what;
+        bool read_only;
+        rlim_t limit;  // 0: none
+    };
+    // Record 12 begins at byte 4400.
+    for (const Case& c : {Case{"write-protected plan file", true, 0}, Case{"file size limit", false, 4400}}) {
+        SCOPED_TRACE(c.what);
+        lay_out();
+        const std::string plan_before = plan_bytes();
+        if (c.read_only) fs::permissions(plan("plann"), fs::perms::owner_read | fs::perms::group_read);
+        const int child = testfiles::run_unprivileged([&] {
+            if (c.limit != 0 && !limit_file_size(c.limit)) return 2;
+            int32_t st = -1;
+            Pabspr(st);
+            if (st != store_record_failed) return 3;
+            const auto said = omni_.calls("Error_Message");
+            if (said.size() != 1 || said[0].args[0].find("plann") == std::string::npos) return 4;
+            return skd_pos.on(plan_loaded) ? 5 : 0;
+        });
+        EXPECT_EQ(child, 0);
+        EXPECT_EQ(plan_bytes(), plan_before);
+        EXPECT_EQ(slurp(plan("dat0012.016")), "new 16");  // the files were stored
     }
 }
 
@@ -391,7 +503,7 @@ TEST_F(PosStoreTest, DatuNamesAndArguments) {
     const std::vector<Case> cases{
         {12, 1, 1, 0, {"C:\\SKELDAU\\W1\\D1\\dat0012.001", "arb1"}},
         {12, 16, 2, 0, {"arb16", "C:\\SKELDAU\\W1\\D1\\dat0012.016"}},
-        {7, 100, 1, omni_io_error, {"C:\\SKELDAU\\W1\\D1\\dat0007.100", "arb100"}},  // source missing
+        {7, 100, 1, datu_missing, {}},  // no such data file: nothing copied
         {12, 1, 3, iostat::bad_argument, {}},
         {12, 1000, 1, iostat::bad_argument, {}},
         {12, -1, 2, iostat::bad_argument, {}},
