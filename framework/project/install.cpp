@@ -124,11 +124,17 @@ bool record_free(const PlanRecord& r) {
            r.slice(362, 366).find_first_not_of(' ') == std::string_view::npos;
 }
 
-// Takes the plan of a project in slot `slot` (entry 2 becomes its plan folder).
-InstallStatus load_plan(int32_t project, int32_t slot) {
+// Makes the plan folder of a project path-table entry 2.
+InstallStatus enter_plan(int32_t project) {
     const std::string plan = plan_folder_of(project);
     if (!exists_dos(plan + "PLANN")) return refused("Projekt " + std::to_string(project) + " ist nicht vorhanden.");
     set_entry(kPlanPath, plan);
+    return {};
+}
+
+// Takes the plan of a project in slot `slot` (entry 2 becomes its plan folder).
+InstallStatus load_plan(int32_t project, int32_t slot) {
+    if (auto s = enter_plan(project); !s.ok()) return s;
     Plnini();
     if (Plnlad(slot) == plan_no_memory || !skd_pos.on(plan_loaded))
         return failed("Der Plan von Projekt " + std::to_string(project) + " kann nicht gelesen werden.");
@@ -413,6 +419,12 @@ InstallStatus position_create(int32_t project, std::string_view name, std::strin
         return refused("Der Positionsname muss 1 bis 16 darstellbare Zeichen ohne *, ? und \" haben.");
     Text<5> type;
     if (auto s = program_type_of(program, type); !s.ok()) return s;
+    // The choice of the free record and its writing into the plan and into
+    // "POSITN" under one hold of the plan file, so that runs at the same
+    // time never choose the same record.
+    if (auto s = enter_plan(project); !s.ok()) return s;
+    const PlanFileHold hold;
+    if (!hold.held()) return failed("Der Plan von Projekt " + std::to_string(project) + " kann nicht gesperrt werden.");
     if (auto s = load_plan(project, 1); !s.ok()) return s;
     const Text<16> wanted(dos);
     int32_t free_number = 0;

@@ -122,7 +122,8 @@ InstallStatus program_type_of(std::string_view program, Text<5>& type);
 // '"') of program `program` (see program_type_of) in project `project`: the
 // first free record of the plan and its "POSITN" entry. number: the
 // position's number. Refused when the name is in use; failed when the plan
-// is full.
+// is full. Runs at the same time get distinct records: the plan file is
+// held for the whole choice and writing.
 InstallStatus position_create(int32_t project, std::string_view name, std::string_view program, int32_t& number);
 
 // Writes the hand-over file "arbi" for position `name` of the current
