@@ -44,6 +44,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/win/text.h"
@@ -130,6 +131,11 @@ InstallStatus position_create(int32_t project, std::string_view name, std::strin
 // project, as the project manager does before it starts a program on it.
 // number: the position's number.
 InstallStatus position_handover(std::string_view name, int32_t& number);
+
+// The reason of a failed system call in German words ("keine Berechtigung"),
+// for the messages of the installation routines and the tools; the
+// system's own text for a reason not named here.
+std::string system_reason(const std::error_code& ec);
 
 // The plan folder of project n on drive C: ("C:\SKELDAU\Wn\D1\").
 std::string plan_folder_of(int32_t project);

@@ -86,6 +86,66 @@ protected:
     fs::path dir_;
 };
 
+TEST_F(ToolRun, RzmanSaysWhatIsWrongWithOddArguments) {
+    const std::string root = installation();
+    const std::string file = (dir_ / "datei").string();
+    spit(file, "x");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{}, 2, "Aufruf"},
+        {{"frage"}, 2, "unbekannter Befehl"},
+        {{"init", ""}, 2, "ist leer"},
+        {{"create", "", "1", "Haus"}, 2, "ist leer"},
+        {{"use", "", "1"}, 2, "ist leer"},
+        {{"positions", ""}, 2, "ist leer"},
+        {{"newpos", "", "1", "A", "KALON1"}, 2, "ist leer"},
+        {{"start", "", "KALON1.EXE"}, 2, "ist leer"},
+        {{"init", file}, 2, "ist kein Ordner"},
+        {{"positions", file}, 2, "ist kein Ordner"},
+        {{"init", file + "/unter"}, 1, "ein Teil des Pfades ist kein Ordner"},
+        {{"init", root}, 2, "schon eine Installation"},
+        {{"positions", (dir_ / "leer").string()}, 2, "keine Installation"},
+        {{"create", root, "0", "Haus"}, 2, "1 bis 80"},
+        {{"create", root, "81", "Haus"}, 2, "1 bis 80"},
+        {{"create", root, "2", ""}, 2, "Projektname"},
+        {{"use", root, "-1"}, 2, "1 bis 80"},
+        {{"use", root, "7"}, 2, "nicht vorhanden"},
+        {{"positions", root, "1000"}, 2, "1 bis 80"},
+        {{"newpos", root, "1", "", "KALON1"}, 2, "Positionsname"},
+        {{"newpos", root, "1", std::string(17, 'A'), "KALON1"}, 2, "Positionsname"},
+        {{"newpos", root, "1", "A", ""}, 2, "Programmname fehlt"},
+        {{"newpos", root, "1", "A", "KALON7"}, 2, "unbekannt"},
+        {{"start", root, ""}, 2, "kein einfacher Dateiname"},
+        {{"start", root, "KALON1.EXE", ""}, 2, "Positionsname fehlt"},
+        {{"start", root, "KALON1.EXE", "FEHLT"}, 2, "nicht vorhanden"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += " \"" + a + "\"";
+        const Ran r = rzman(c.args);
+        EXPECT_EQ(r.status, c.status) << shown << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << shown << ": " << r.err;
+    }
+}
+
+// A failure no routine answers with a status (here: the seed generator
+// finds a folder where it replaces a seed file) ends the tool with a
+// message and status 1, not with an abort.
+TEST_F(ToolRun, AnUncaughtFailureEndsWithAMessage) {
+    const fs::path src = dir_ / "quelle";
+    fs::create_directories(src);
+    spit(src / "versv.txt", "Q.407|4.50|21.12.1992\n");
+    fs::create_directories(dir_ / "ziel" / "versv" / "belegt");
+    const Ran r = run(kSeedTool, {src.string(), (src / "BCONF").string(), (dir_ / "ziel").string()});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("skd_seed: Dateifehler"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("der Ordner ist nicht leer"), std::string::npos) << r.err;
+}
+
 // Runs of "rzman newpos" at the same time each get a position of their own,
 // in the plan and in "POSITN".
 TEST_F(ToolRun, ParallelNewPositionsAreAllKept) {

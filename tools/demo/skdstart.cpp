@@ -32,6 +32,7 @@
 #include "platform/qwin/terminal_shell.h"
 #include "platform/win/codepage.h"
 #include "platform/win/dospath.h"
+#include "tools/tool_entry.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ ProgramHeader header() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     install_program_hooks();
     static TerminalShell terminal;
     set_shell(&terminal);
@@ -114,4 +115,6 @@ int main(int argc, char** argv) {
     handover_write(unit_handover, p, 2);
     say("Position zurückgegeben; weiter mit ENDE");
     Chai30("ENDE");
+} catch (...) {
+    return tool_failure("skdstart");
 }
