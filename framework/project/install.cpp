@@ -271,12 +271,14 @@ InstallStatus install_layout(const fs::path& root, const fs::path& seed_folder) 
 
     for (const std::string_view folder : {kProductFolder, kProgramFolder, kDatabaseFolder, kWorkFolder}) {
         fs::create_directories(linux_path(folder), ec);
-        if (ec) return failed("Der Ordner " + std::string(folder) + " kann nicht angelegt werden: " + system_reason(ec));
+        if (ec)
+            return failed("Der Ordner " + std::string(folder) + " kann nicht angelegt werden: " + system_reason(ec));
     }
     for (const auto& s : kSeedFiles) {
         const fs::path target = linux_path(std::string(s[1]) + std::string(s[0]));
         fs::copy_file(seed_folder / s[0], target, fs::copy_options::overwrite_existing, ec);
-        if (ec) return failed("Die Grunddatei " + std::string(s[0]) + " kann nicht kopiert werden: " + system_reason(ec));
+        if (ec)
+            return failed("Die Grunddatei " + std::string(s[0]) + " kann nicht kopiert werden: " + system_reason(ec));
     }
 
     // The manager's state file: records 1 to 4, then the path table through

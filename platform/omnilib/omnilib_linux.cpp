@@ -213,6 +213,9 @@ struct LockContent {
     bool holds(std::string_view holder) const {
         return std::find(holders.begin(), holders.end(), holder) != holders.end();
     }
+    // True when the lock has holders and all of them have ended: it is left
+    // over, and nobody holds it.
+    bool left_over() const { return !holders.empty() && std::none_of(holders.begin(), holders.end(), holder_may_live); }
     // Drops the holders that have ended; true when one was dropped.
     bool drop_ended() {
         const std::size_t before = holders.size();
@@ -551,7 +554,7 @@ int32_t LinuxOmnilib::is_position_locked(int32_t plan, int32_t& locked, std::str
     LockContent c;
     switch (read_lock(*p, c)) {
     case LockRead::absent: return omni_ok;
-    case LockRead::named: locked = same_user(c.user, get_name()) ? 0 : 1; return omni_ok;
+    case LockRead::named: locked = same_user(c.user, get_name()) || c.left_over() ? 0 : 1; return omni_ok;
     case LockRead::unreadable: locked = 1; return omni_ok;
     case LockRead::failed: locked = 1; return omni_io_error;
     }
@@ -582,13 +585,11 @@ int32_t LinuxOmnilib::lock_position(int32_t plan, std::string_view user, std::st
         case LockRead::unreadable: return omni_locked_by_other;
         case LockRead::failed: return omni_io_error;
         }
-        const bool had_holders = !c.holders.empty();
-        const bool dropped = c.drop_ended();
         if (!same_user(c.user, u)) {
-            // A lock with the name alone has a holder nobody knows.
-            if (!had_holders || !c.holders.empty()) return omni_locked_by_other;
-            c = LockContent{u, {}};  // every holder has ended: the lock is left over
+            if (!c.left_over()) return omni_locked_by_other;
+            c = LockContent{u, {}};
         }
+        const bool dropped = c.drop_ended();
         if (c.holds(me) && !dropped) return omni_ok;
         if (!c.holds(me)) c.holders.push_back(me);
         return replace_file(*p, c.text()) ? omni_ok : omni_io_error;

@@ -33,8 +33,8 @@
 //   it); by another process of the user, that process joins as a further
 //   holder.
 // - A take of another user's lock is refused, unless every holder of it is
-//   a process of this host that has ended: that lock is left over, and the
-//   take replaces it.
+//   a process of this host that has ended: that lock is left over, nobody
+//   holds it (is_position_locked says 0), and the take replaces it.
 // - A release removes this process's holder line, and the file with the
 //   last holder: the lock stays while any holder keeps it, so one process's
 //   release never frees a lock that another process of the user still

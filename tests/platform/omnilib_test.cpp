@@ -271,7 +271,12 @@ TEST_F(OmnilibTest, ProcessesOfOneUserHoldTheLockTogether) {
     EXPECT_EQ(c.release(), omni_ok);
     EXPECT_FALSE(fs::exists(lock7));
     ASSERT_EQ(c.take(), omni_ok);
+    int32_t locked = -1;
+    EXPECT_EQ(bert.is_position_locked(7, locked, plan), omni_ok);
+    EXPECT_EQ(locked, 1);
     c.kill_now();
+    EXPECT_EQ(bert.is_position_locked(7, locked, plan), omni_ok);
+    EXPECT_EQ(locked, 0);
     EXPECT_EQ(bert.lock_position(7, "bert", plan), omni_ok);
     EXPECT_EQ(lock_user_of(lock7), "bert");
 }
