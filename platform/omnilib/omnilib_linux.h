@@ -42,9 +42,9 @@
 //   the lock's, changes nothing (omni_not_held), nor does the release of a
 //   lock that is gone (omni_ok).
 // Joining and releasing change the file under an exclusive flock on it and
-// replace it by a rename (or remove it); the user name in it never changes
-// while it exists, and a reader without the flock sees the old or the new
-// file. Each change drops the holders that are ended processes of this host.
+// replace it by a rename (or remove it); the user name in it changes only
+// when a left-over lock is taken, and a reader without the flock sees the
+// old or the new file. Each change drops the holders that are ended processes of this host.
 // A lock file whose content is not a name line followed by holder lines
 // counts as held by another user; a file with the name alone has a holder
 // nobody knows and stays held until a process of that user joins and
@@ -54,7 +54,8 @@
 // 9999 or a plan folder that is empty, refused by the path mapping or not a
 // folder; omni_io_error when the lock file cannot be read, written or
 // removed (a read-only folder, a full disk; is_position_locked then gives
-// locked = 1); omni_locked_by_other only when another user holds the lock.
+// locked = 1); omni_locked_by_other only when another user holds the lock
+// (or the file's content counts as such, as above).
 //
 // modify_date: "dd/mm/yyyy hh:mm:ss" in local time, e.g. "21/12/2026 10:42:50"
 // (the plan-record readers test for "/" in columns 3 and 6).
