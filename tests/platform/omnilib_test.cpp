@@ -444,7 +444,14 @@ TEST(PositionLock, StatusSaysWhatFailed) {
                   ::chmod(d1.c_str(), 0755);
                   if (take != omni_io_error) return 2;
                   if (release != omni_io_error) return 3;
-                  return me.unlock_position(7, folder) == omni_ok ? 0 : 4;
+                  if (me.unlock_position(7, folder) != omni_ok) return 4;
+                  // A lock file that cannot be read: held, but by whom is unknown.
+                  ::close(::open((d1 / "lock0009.lck").c_str(), O_CREAT | O_WRONLY, 0));
+                  int32_t flag = 0;
+                  if (me.is_position_locked(9, flag, folder) != omni_io_error || flag != 1) return 5;
+                  if (me.lock_position(9, "anna", folder) != omni_io_error) return 6;
+                  if (me.unlock_position(9, folder) != omni_io_error) return 7;
+                  return ::unlink((d1 / "lock0009.lck").c_str()) == 0 ? 0 : 8;
               }),
               0);
     EXPECT_TRUE(fs::is_empty(d1));
