@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <ctime>
 #include <fstream>
@@ -124,11 +125,17 @@ bool record_free(const PlanRecord& r) {
            r.slice(362, 366).find_first_not_of(' ') == std::string_view::npos;
 }
 
-// Takes the plan of a project in slot `slot` (entry 2 becomes its plan folder).
-InstallStatus load_plan(int32_t project, int32_t slot) {
+// Makes the plan folder of a project path-table entry 2.
+InstallStatus enter_plan(int32_t project) {
     const std::string plan = plan_folder_of(project);
     if (!exists_dos(plan + "PLANN")) return refused("Projekt " + std::to_string(project) + " ist nicht vorhanden.");
     set_entry(kPlanPath, plan);
+    return {};
+}
+
+// Takes the plan of a project in slot `slot` (entry 2 becomes its plan folder).
+InstallStatus load_plan(int32_t project, int32_t slot) {
+    if (auto s = enter_plan(project); !s.ok()) return s;
     Plnini();
     if (Plnlad(slot) == plan_no_memory || !skd_pos.on(plan_loaded))
         return failed("Der Plan von Projekt " + std::to_string(project) + " kann nicht gelesen werden.");
@@ -192,6 +199,31 @@ std::string upper(std::string_view s) {
 
 }  // namespace
 
+std::string system_reason(const std::error_code& ec) {
+    if (ec.category() != std::generic_category() && ec.category() != std::system_category()) return ec.message();
+    switch (ec.value()) {
+    case ENOENT: return "nicht vorhanden";
+    case ENOTDIR: return "ein Teil des Pfades ist kein Ordner";
+    case EISDIR: return "ist ein Ordner";
+    case EEXIST: return "schon vorhanden";
+    case ENOTEMPTY: return "der Ordner ist nicht leer";
+    case EACCES:
+    case EPERM: return "keine Berechtigung";
+    case EROFS: return "schreibgeschützt";
+    case ENOSPC: return "der Datenträger ist voll";
+    case EDQUOT: return "das Speicherkontingent ist erschöpft";
+    case EFBIG: return "die Datei wird zu groß";
+    case ENAMETOOLONG: return "der Name ist zu lang";
+    case ELOOP: return "zu viele symbolische Verweise";
+    case EINVAL: return "ungültige Angabe";
+    case EIO: return "Ein-/Ausgabefehler";
+    case EMFILE:
+    case ENFILE: return "zu viele offene Dateien";
+    case ENOMEM: return "nicht genug Speicher";
+    default: return ec.message();
+    }
+}
+
 std::string plan_folder_of(int32_t project) { return project_folder_of(project) + "D1\\"; }
 
 void install_enter(const fs::path& root) {
@@ -225,24 +257,28 @@ bool install_present() { return exists_dos(std::string(kWorkFolder) + std::strin
 
 InstallStatus install_layout(const fs::path& root, const fs::path& seed_folder) {
     std::error_code ec;
+    if (root.empty()) return refused("Der Ordner der Installation ist leer.");
+    if (fs::exists(root, ec) && !fs::is_directory(root, ec)) return refused(root.string() + " ist kein Ordner.");
     for (const auto& s : kSeedFiles) {
         if (!fs::is_regular_file(seed_folder / s[0], ec))
             return failed("Die Grunddatei " + std::string(s[0]) + " fehlt in " + seed_folder.string() +
                           " (erst bauen).");
     }
     fs::create_directories(root, ec);
-    if (ec) return failed("Der Ordner " + root.string() + " kann nicht angelegt werden: " + ec.message());
+    if (ec) return failed("Der Ordner " + root.string() + " kann nicht angelegt werden: " + system_reason(ec));
     install_enter(root);
     if (install_present()) return refused("In " + root.string() + " liegt schon eine Installation.");
 
     for (const std::string_view folder : {kProductFolder, kProgramFolder, kDatabaseFolder, kWorkFolder}) {
         fs::create_directories(linux_path(folder), ec);
-        if (ec) return failed("Der Ordner " + std::string(folder) + " kann nicht angelegt werden: " + ec.message());
+        if (ec)
+            return failed("Der Ordner " + std::string(folder) + " kann nicht angelegt werden: " + system_reason(ec));
     }
     for (const auto& s : kSeedFiles) {
         const fs::path target = linux_path(std::string(s[1]) + std::string(s[0]));
         fs::copy_file(seed_folder / s[0], target, fs::copy_options::overwrite_existing, ec);
-        if (ec) return failed("Die Grunddatei " + std::string(s[0]) + " kann nicht kopiert werden: " + ec.message());
+        if (ec)
+            return failed("Die Grunddatei " + std::string(s[0]) + " kann nicht kopiert werden: " + system_reason(ec));
     }
 
     // The manager's state file: records 1 to 4, then the path table through
@@ -293,7 +329,7 @@ InstallStatus project_create(int32_t number, std::string_view name) {
     if (exists_dos(folder)) return refused("Projekt " + std::to_string(number) + " ist schon vorhanden.");
     std::error_code ec;
     fs::create_directories(linux_path(plan), ec);
-    if (ec) return failed("Der Projektordner kann nicht angelegt werden: " + ec.message());
+    if (ec) return failed("Der Projektordner kann nicht angelegt werden: " + system_reason(ec));
 
     std::string nam = dos;
     nam.resize(kProjectNameLen, ' ');
@@ -385,6 +421,7 @@ InstallStatus project_positions(int32_t number, std::vector<PositionEntry>& posi
 }
 
 InstallStatus program_type_of(std::string_view program, Text<5>& type) {
+    if (text_trim_right(program).empty()) return refused("Der Programmname fehlt.");
     const std::string p = upper(program);
     if (p.size() == 5 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == '.' &&
         std::all_of(p.begin() + 2, p.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -413,6 +450,12 @@ InstallStatus position_create(int32_t project, std::string_view name, std::strin
         return refused("Der Positionsname muss 1 bis 16 darstellbare Zeichen ohne *, ? und \" haben.");
     Text<5> type;
     if (auto s = program_type_of(program, type); !s.ok()) return s;
+    // The choice of the free record and its writing into the plan and into
+    // "POSITN" under one hold of the plan file, so that runs at the same
+    // time never choose the same record.
+    if (auto s = enter_plan(project); !s.ok()) return s;
+    const PlanFileHold hold;
+    if (!hold.held()) return failed("Der Plan von Projekt " + std::to_string(project) + " kann nicht gesperrt werden.");
     if (auto s = load_plan(project, 1); !s.ok()) return s;
     const Text<16> wanted(dos);
     int32_t free_number = 0;
@@ -471,6 +514,7 @@ InstallStatus position_handover(std::string_view name, int32_t& number) {
     const int32_t project = project_current();
     if (project == 0) return refused("Es ist kein Projekt eingestellt (rzman use).");
     std::string dos;
+    if (text_trim_right(name).empty()) return refused("Der Positionsname fehlt.");
     if (!to_dos(name, dos) || dos.size() > 16)
         return refused("Die Position " + std::string(name) + " ist nicht vorhanden.");
     if (auto s = load_plan(project, 2); !s.ok()) return s;

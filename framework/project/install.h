@@ -44,6 +44,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/win/text.h"
@@ -122,13 +123,19 @@ InstallStatus program_type_of(std::string_view program, Text<5>& type);
 // '"') of program `program` (see program_type_of) in project `project`: the
 // first free record of the plan and its "POSITN" entry. number: the
 // position's number. Refused when the name is in use; failed when the plan
-// is full.
+// is full. Runs at the same time get distinct records: the plan file is
+// held for the whole choice and writing.
 InstallStatus position_create(int32_t project, std::string_view name, std::string_view program, int32_t& number);
 
 // Writes the hand-over file "arbi" for position `name` of the current
 // project, as the project manager does before it starts a program on it.
 // number: the position's number.
 InstallStatus position_handover(std::string_view name, int32_t& number);
+
+// The reason of a failed system call in German words ("keine Berechtigung"),
+// for the messages of the installation routines and the tools; the
+// system's own text for a reason not named here.
+std::string system_reason(const std::error_code& ec);
 
 // The plan folder of project n on drive C: ("C:\SKELDAU\Wn\D1\").
 std::string plan_folder_of(int32_t project);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,14 +28,37 @@ namespace {
 constexpr int32_t kSpare = 10;
 constexpr std::string_view kPlanName = "plann";
 
+// The plan file a PlanFileHold of this process holds (st_ino 0: none).
+struct HeldFile {
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+HeldFile& held_plan_file() {
+    static HeldFile held;
+    return held;
+}
+
+bool is_held(int fd) {
+    struct stat st {};
+    const HeldFile& h = held_plan_file();
+    return h.ino != 0 && ::fstat(fd, &st) == 0 && st.st_dev == h.dev && st.st_ino == h.ino;
+}
+
 // An advisory lock on a file, held while the object lives. A file that
-// cannot be opened is not locked (there is nothing to guard).
+// cannot be opened is not locked (there is nothing to guard), nor is the
+// file a PlanFileHold holds: the hold covers it already (a second flock of
+// this process on it would wait for the first).
 class FileLock {
 public:
     FileLock(const fs::path& path, int operation) {
         if (path.empty()) return;
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0) return;
+        if (is_held(fd_)) {
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
         while (::flock(fd_, operation) != 0 && errno == EINTR) {
         }
     }
@@ -176,6 +200,33 @@ PofnzHook& pofnz_hook() {
 }
 
 }  // namespace
+
+PlanFileHold::PlanFileHold() {
+    if (held_plan_file().ino != 0) return;  // held further out already
+    const fs::path p = plan_path();
+    if (p.empty()) return;
+    fd_ = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    int rc = 0;
+    while ((rc = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    struct stat st {};
+    if (rc != 0 || ::fstat(fd_, &st) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    held_plan_file() = {st.st_dev, st.st_ino};
+}
+
+PlanFileHold::~PlanFileHold() {
+    if (fd_ < 0) return;
+    held_plan_file() = {};
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+}
+
+bool PlanFileHold::held() const { return fd_ >= 0 || held_plan_file().ino != 0; }
 
 PlanRecord* plan_record(int32_t n) {
     if (!skd_pos.on(plan_loaded) || n < 1 || n > static_cast<int32_t>(skd_pos.table.size())) return nullptr;

@@ -34,6 +34,25 @@
 #include "incl/skd_pos.h"
 #include "platform/win/text.h"
 
+// Holds the plan file of the plan folder (path-table entry 2) under an
+// exclusive lock while it lives, for a read-modify-write that spans more
+// than one write-back: choosing a free position and writing it, so that two
+// processes cannot choose the same one. Meanwhile the plan routines of this
+// process take no lock of their own on that file. A hold within a hold
+// changes nothing. held(): false when the file could not be opened or
+// locked.
+class PlanFileHold {
+public:
+    PlanFileHold();
+    ~PlanFileHold();
+    PlanFileHold(const PlanFileHold&) = delete;
+    PlanFileHold& operator=(const PlanFileHold&) = delete;
+    bool held() const;
+
+private:
+    int fd_ = -1;
+};
+
 // Plnfre: a changed record was kept as the file has it (another user holds it).
 inline constexpr int32_t plan_conflict = 2;
 // Plnfre: a changed record could not be written into the plan file (the

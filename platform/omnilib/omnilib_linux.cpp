@@ -4,6 +4,7 @@
 #include "platform/win/codepage.h"
 #include "platform/win/dospath.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -19,6 +20,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,31 +85,7 @@ bool replace_file(const std::filesystem::path& target, std::string_view content,
     return ok;
 }
 
-enum class Holder { absent, named, unreadable };
-
-// Reads a lock file: one line with the holder's name.
-Holder read_holder(const std::filesystem::path& p, std::string& name) {
-    name.clear();
-    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return errno == ENOENT ? Holder::absent : Holder::unreadable;
-    char buf[256];
-    std::size_t len = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, buf + len, sizeof buf - len);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        len += static_cast<std::size_t>(n);
-        if (len == sizeof buf) break;
-    }
-    ::close(fd);
-    if (len < 2 || len == sizeof buf || buf[len - 1] != '\n') return Holder::unreadable;
-    for (std::size_t i = 0; i + 1 < len; ++i) {
-        if (static_cast<unsigned char>(buf[i]) < 0x20) return Holder::unreadable;
-    }
-    name.assign(buf, len - 1);
-    if (text_len_trim(name) == 0) return Holder::unreadable;
-    return Holder::named;
-}
+// Position locks (the file layout and the rules are in the header).
 
 bool same_user(std::string_view a, std::string_view b) {
     return text_trim_right(a) == text_trim_right(b);
@@ -123,6 +101,242 @@ std::string lock_user(std::string_view user) {
     while (start < u.size() && u[start] == ' ') ++start;
     if (start == u.size()) return {};
     return std::string(u);
+}
+
+// A holder line: "host pid start".
+struct HolderId {
+    std::string host;
+    pid_t pid = 0;
+    unsigned long long start = 0;
+};
+
+std::optional<HolderId> parse_holder(std::string_view line) {
+    HolderId h;
+    const std::size_t a = line.find(' ');
+    const std::size_t b = a == std::string_view::npos ? a : line.find(' ', a + 1);
+    if (a == 0 || b == std::string_view::npos) return std::nullopt;
+    h.host = std::string(line.substr(0, a));
+    const char* end = line.data() + line.size();
+    const auto p = std::from_chars(line.data() + a + 1, line.data() + b, h.pid);
+    const auto s = std::from_chars(line.data() + b + 1, end, h.start);
+    if (p.ec != std::errc() || p.ptr != line.data() + b || h.pid <= 0 || s.ec != std::errc() || s.ptr != end)
+        return std::nullopt;
+    return h;
+}
+
+// The start time of a process in clock ticks after boot (field 22 of its
+// /proc stat line); nullopt when /proc does not tell it.
+std::optional<unsigned long long> process_start(pid_t pid) {
+    const std::string file = "/proc/" + std::to_string(pid) + "/stat";
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char buf[1024];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buf, sizeof buf - 1)) < 0 && errno == EINTR) {
+    }
+    ::close(fd);
+    if (n <= 0) return std::nullopt;
+    const std::string_view line(buf, static_cast<std::size_t>(n));
+    // The fields after the command name, which may hold blanks and ")".
+    std::size_t at = line.rfind(')');
+    if (at == std::string_view::npos) return std::nullopt;
+    for (int field = 3; field <= 22; ++field) {
+        at = line.find(' ', at + 1);
+        if (at == std::string_view::npos) return std::nullopt;
+    }
+    unsigned long long start = 0;
+    const auto r = std::from_chars(line.data() + at + 1, line.data() + line.size(), start);
+    return r.ec == std::errc() ? std::optional(start) : std::nullopt;
+}
+
+// The host as a holder line names it: the host name and, where /proc tells
+// it, the process-id space (containers that share a host name have their
+// own), so that a process id is only compared within its own space.
+const std::string& this_host() {
+    static const std::string host = [] {
+        char buf[256] = {};
+        std::string h = ::gethostname(buf, sizeof buf - 1) == 0 && buf[0] != '\0' ? buf : "localhost";
+        for (char& c : h) {
+            if (static_cast<unsigned char>(c) <= 0x20) c = '_';
+        }
+        char ns[64] = {};
+        const ssize_t n = ::readlink("/proc/self/ns/pid", ns, sizeof ns - 1);
+        if (n > 0) {
+            const std::string_view v(ns, static_cast<std::size_t>(n));  // "pid:[4026531836]"
+            const std::size_t open = v.find('[');
+            if (open != std::string_view::npos && v.back() == ']')
+                h += ":" + std::string(v.substr(open + 1, v.size() - open - 2));
+        }
+        return h;
+    }();
+    return host;
+}
+
+// This process as a holder line. A child made by fork is another holder.
+std::string own_holder() {
+    static pid_t cached_pid = -1;
+    static std::string cached;
+    const pid_t pid = ::getpid();
+    if (pid != cached_pid) {
+        unsigned long long start = 0;
+        if (const auto s = process_start(pid)) {
+            start = *s;
+        } else if (::getrandom(&start, sizeof start, 0) != static_cast<ssize_t>(sizeof start)) {
+            start = static_cast<unsigned long long>(std::time(nullptr));
+        }
+        cached = this_host() + " " + std::to_string(pid) + " " + std::to_string(start);
+        cached_pid = pid;
+    }
+    return cached;
+}
+
+// False only when the holder is a process of this host that has ended: its
+// id is gone or belongs to a process that started at another time.
+bool holder_may_live(std::string_view line) {
+    const auto h = parse_holder(line);
+    if (!h || h->host != this_host()) return true;
+    if (::kill(h->pid, 0) != 0 && errno == ESRCH) return false;
+    const auto start = process_start(h->pid);
+    return !start || *start == h->start;
+}
+
+// The content of a lock file: the user name, then one line a holder.
+struct LockContent {
+    std::string user;
+    std::vector<std::string> holders;
+
+    std::string text() const {
+        std::string t = user + "\n";
+        for (const auto& h : holders) t += h + "\n";
+        return t;
+    }
+    bool holds(std::string_view holder) const {
+        return std::find(holders.begin(), holders.end(), holder) != holders.end();
+    }
+    // True when the lock has holders and all of them have ended: it is left
+    // over, and nobody holds it.
+    bool left_over() const { return !holders.empty() && std::none_of(holders.begin(), holders.end(), holder_may_live); }
+    // Drops the holders that have ended; true when one was dropped.
+    bool drop_ended() {
+        const std::size_t before = holders.size();
+        std::erase_if(holders, [](const std::string& h) { return !holder_may_live(h); });
+        return holders.size() != before;
+    }
+};
+
+enum class LockRead { absent, named, unreadable, failed };
+
+constexpr std::size_t kLockFileMax = 65536;
+
+// Parses a lock file: a name line, then holder lines, each ended by LF.
+LockRead parse_lock(std::string_view text, LockContent& c) {
+    c = LockContent{};
+    if (text.empty() || text.back() != '\n') return LockRead::unreadable;
+    for (const char ch : text) {
+        if (static_cast<unsigned char>(ch) < 0x20 && ch != '\n') return LockRead::unreadable;
+    }
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t lf = text.find('\n', from);
+        const std::string_view line = text.substr(from, lf - from);
+        if (from == 0) {
+            c.user = std::string(line);
+        } else {
+            if (!parse_holder(line)) return LockRead::unreadable;
+            c.holders.emplace_back(line);
+        }
+        from = lf + 1;
+    }
+    return text_len_trim(c.user) == 0 ? LockRead::unreadable : LockRead::named;
+}
+
+LockRead read_lock_fd(int fd, LockContent& c) {
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return LockRead::failed;
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > kLockFileMax) return LockRead::unreadable;
+    }
+    return parse_lock(text, c);
+}
+
+// Reads a lock file without taking its flock: it is only ever replaced by
+// a rename, so this is the old or the new content.
+LockRead read_lock(const std::filesystem::path& p, LockContent& c) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return errno == ENOENT ? LockRead::absent : LockRead::failed;
+    const LockRead r = read_lock_fd(fd, c);
+    ::close(fd);
+    return r;
+}
+
+enum class Made { made, exists, failed };
+
+// Makes the lock file with its content unless one is there.
+Made make_lock(const std::filesystem::path& p, std::string_view content) {
+    const std::filesystem::path tmp = temp_beside(p);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return Made::failed;
+    bool ok = write_all(fd, content) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    const int rc = ok ? ::link(tmp.c_str(), p.c_str()) : -1;
+    const int err = errno;
+    ::unlink(tmp.c_str());
+    if (!ok) return Made::failed;
+    if (rc == 0) return Made::made;
+    if (err == EEXIST) return Made::exists;
+    if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP) return Made::failed;
+    // No hard links here: create the lock file exclusively and fill it under
+    // its flock. A reader that finds it still empty takes it as held by
+    // another user.
+    const int lfd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (lfd < 0) return errno == EEXIST ? Made::exists : Made::failed;
+    ::flock(lfd, LOCK_EX);
+    bool lok = write_all(lfd, content) && ::fsync(lfd) == 0;
+    if (!lok) ::unlink(p.c_str());
+    lok = ::close(lfd) == 0 && lok;
+    return lok ? Made::made : Made::failed;
+}
+
+// The lock file opened and held under an exclusive flock, the file the name
+// names when the flock was got (a file replaced or removed meanwhile is
+// opened anew). fd -1 and gone when there is no lock file.
+struct HeldLockFile {
+    int fd = -1;
+    bool gone = false;
+    HeldLockFile() = default;
+    HeldLockFile(const HeldLockFile&) = delete;
+    HeldLockFile& operator=(const HeldLockFile&) = delete;
+    ~HeldLockFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+bool hold_lock_file(const std::filesystem::path& p, HeldLockFile& held) {
+    for (;;) {
+        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
+            held.gone = errno == ENOENT;
+            return held.gone;
+        }
+        int rc = 0;
+        while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        struct stat open_st {}, now_st {};
+        if (rc != 0 || ::fstat(fd, &open_st) != 0) {
+            ::close(fd);
+            return false;
+        }
+        if (::stat(p.c_str(), &now_st) == 0 && now_st.st_dev == open_st.st_dev && now_st.st_ino == open_st.st_ino) {
+            held.fd = fd;
+            return true;
+        }
+        ::close(fd);
+    }
 }
 
 }  // namespace
@@ -337,11 +551,12 @@ int32_t LinuxOmnilib::is_position_locked(int32_t plan, int32_t& locked, std::str
     locked = 0;
     const auto p = lock_path(plan, plan_folder);
     if (!p) return omni_bad_argument;
-    std::string holder;
-    switch (read_holder(*p, holder)) {
-    case Holder::absent: return omni_ok;
-    case Holder::named: locked = same_user(holder, get_name()) ? 0 : 1; return omni_ok;
-    case Holder::unreadable: locked = 1; return omni_ok;
+    LockContent c;
+    switch (read_lock(*p, c)) {
+    case LockRead::absent: return omni_ok;
+    case LockRead::named: locked = same_user(c.user, get_name()) || c.left_over() ? 0 : 1; return omni_ok;
+    case LockRead::unreadable: locked = 1; return omni_ok;
+    case LockRead::failed: locked = 1; return omni_io_error;
     }
     return omni_ok;
 }
@@ -350,41 +565,34 @@ int32_t LinuxOmnilib::lock_position(int32_t plan, std::string_view user, std::st
     const auto p = lock_path(plan, plan_folder);
     const std::string u = lock_user(user);
     if (!p || u.empty()) return omni_bad_argument;
-    const std::string content = u + "\n";
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const std::filesystem::path tmp = temp_beside(*p);
-        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) return omni_io_error;
-        bool ok = write_all(fd, content) && ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
-        if (!ok) {
-            ::unlink(tmp.c_str());
-            return omni_io_error;
-        }
-        const int rc = ::link(tmp.c_str(), p->c_str());
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        if (rc == 0) return omni_ok;
-        if (err != EEXIST) {
-            if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP) return omni_io_error;
-            // No hard links here: create the lock file exclusively. A reader
-            // that finds it still empty takes it as held by another user.
-            const int lfd = ::open(p->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            if (lfd >= 0) {
-                bool lok = write_all(lfd, content) && ::fsync(lfd) == 0;
-                lok = ::close(lfd) == 0 && lok;
-                if (lok) return omni_ok;
-                ::unlink(p->c_str());
-                return omni_io_error;
+    const std::string me = own_holder();
+    // Each round ends when the file is made or found; a round starts again
+    // only when another process made, replaced or removed the file meanwhile.
+    for (int round = 0; round < 100; ++round) {
+        HeldLockFile held;
+        if (!hold_lock_file(*p, held)) return omni_io_error;
+        if (held.gone) {
+            switch (make_lock(*p, LockContent{u, {me}}.text())) {
+            case Made::made: return omni_ok;
+            case Made::failed: return omni_io_error;
+            case Made::exists: continue;
             }
-            if (errno != EEXIST) return omni_io_error;
         }
-        std::string holder;
-        switch (read_holder(*p, holder)) {
-        case Holder::absent: continue;  // released meanwhile: try again
-        case Holder::named: return same_user(holder, u) ? omni_ok : omni_locked_by_other;
-        case Holder::unreadable: return omni_locked_by_other;
+        LockContent c;
+        switch (read_lock_fd(held.fd, c)) {
+        case LockRead::absent:
+        case LockRead::named: break;
+        case LockRead::unreadable: return omni_locked_by_other;
+        case LockRead::failed: return omni_io_error;
         }
+        if (!same_user(c.user, u)) {
+            if (!c.left_over()) return omni_locked_by_other;
+            c = LockContent{u, {}};
+        }
+        const bool dropped = c.drop_ended();
+        if (c.holds(me) && !dropped) return omni_ok;
+        if (!c.holds(me)) c.holders.push_back(me);
+        return replace_file(*p, c.text()) ? omni_ok : omni_io_error;
     }
     return omni_locked_by_other;
 }
@@ -392,15 +600,22 @@ int32_t LinuxOmnilib::lock_position(int32_t plan, std::string_view user, std::st
 int32_t LinuxOmnilib::unlock_position(int32_t plan, std::string_view plan_folder) {
     const auto p = lock_path(plan, plan_folder);
     if (!p) return omni_bad_argument;
-    std::string holder;
-    switch (read_holder(*p, holder)) {
-    case Holder::absent: return omni_ok;
-    case Holder::unreadable: return omni_not_held;
-    case Holder::named:
-        if (!same_user(holder, get_name())) return omni_not_held;
-        if (::unlink(p->c_str()) != 0 && errno != ENOENT) return omni_io_error;
-        return omni_ok;
+    HeldLockFile held;
+    if (!hold_lock_file(*p, held)) return omni_io_error;
+    if (held.gone) return omni_ok;
+    LockContent c;
+    switch (read_lock_fd(held.fd, c)) {
+    case LockRead::absent:
+    case LockRead::named: break;
+    case LockRead::unreadable: return omni_not_held;
+    case LockRead::failed: return omni_io_error;
     }
+    const std::string me = own_holder();
+    if (!c.holds(me) || !same_user(c.user, get_name())) return omni_not_held;
+    std::erase(c.holders, me);
+    c.drop_ended();
+    if (!c.holders.empty()) return replace_file(*p, c.text()) ? omni_ok : omni_io_error;
+    if (::unlink(p->c_str()) != 0 && errno != ENOENT) return omni_io_error;
     return omni_ok;
 }
 

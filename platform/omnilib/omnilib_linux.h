@@ -16,11 +16,46 @@
 // is omni_ok when the kernel ended with exit code 0.
 //
 // Position locks: the file "lockNNNN.lck" (NNNN the position number, 4
-// digits) in the plan folder, holding the holder's user name and a line feed.
-// It is made by writing a temporary file and linking it into place, so the
-// lock file never exists without its content and two processes can never
-// both take it. A lock file whose content is not one line of a name counts as
-// held by another user.
+// digits) in the plan folder. Line 1 holds the user name of the lock, the
+// name the readers of the holder take; each further line names one holder,
+// a process that took the lock: "host pid start" (the host name with the
+// number of its process-id space after a colon, the process id, and the
+// process's start time in clock ticks after boot, or a random number where
+// /proc does not give it, so that a later process with the same id is
+// another holder). Every line ends in a line feed.
+//
+// A lock belongs to one user and may have several holders of that user:
+// - A take where there is no lock file writes the file with this holder
+//   into a temporary file and links it into place, so the lock file never
+//   exists without its content and two takes can never both make it.
+// - A take of the user's own lock: by a process that holds it already, it
+//   changes nothing (taking again is not a second hold; one release frees
+//   it); by another process of the user, that process joins as a further
+//   holder.
+// - A take of another user's lock is refused, unless every holder of it is
+//   a process of this host that has ended: that lock is left over, nobody
+//   holds it (is_position_locked says 0), and the take replaces it.
+// - A release removes this process's holder line, and the file with the
+//   last holder: the lock stays while any holder keeps it, so one process's
+//   release never frees a lock that another process of the user still
+//   holds. A release by a process that is no holder, or whose user is not
+//   the lock's, changes nothing (omni_not_held), nor does the release of a
+//   lock that is gone (omni_ok).
+// Joining and releasing change the file under an exclusive flock on it and
+// replace it by a rename (or remove it); the user name in it changes only
+// when a left-over lock is taken, and a reader without the flock sees the
+// old or the new file. Each change drops the holders that are ended processes of this host.
+// A lock file whose content is not a name line followed by holder lines
+// counts as held by another user; a file with the name alone has a holder
+// nobody knows and stays held until a process of that user joins and
+// releases it.
+//
+// Status of the lock routines: omni_bad_argument for a position outside 0 to
+// 9999 or a plan folder that is empty, refused by the path mapping or not a
+// folder; omni_io_error when the lock file cannot be read, written or
+// removed (a read-only folder, a full disk; is_position_locked then gives
+// locked = 1); omni_locked_by_other only when another user holds the lock
+// (or the file's content counts as such, as above).
 //
 // modify_date: "dd/mm/yyyy hh:mm:ss" in local time, e.g. "21/12/2026 10:42:50"
 // (the plan-record readers test for "/" in columns 3 and 6).

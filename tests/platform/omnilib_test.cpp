@@ -8,15 +8,21 @@
 
 #include "support/files.h"
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <spawn.h>
 #include <sstream>
 #include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -132,14 +138,18 @@ TEST_F(OmnilibTest, MissingOrUnsafeProgramIsNotAvailable) {
     EXPECT_EQ(o.run_mdi_window("druck.lst"), 0);
 }
 
-TEST_F(OmnilibTest, LockCarriesHolderAndGuardsAgainstOtherUsers) {
+TEST_F(OmnilibTest, LockCarriesUserAndHolderAndGuardsAgainstOtherUsers) {
     LinuxOmnilib bert;
     bert.set_user_name("bert");
     int32_t locked = -1;
+    const fs::path d1 = root / "SKELDAU" / "W7" / "D1";
 
     EXPECT_EQ(o.lock_position(7, Text<50>("anna"), plan), omni_ok);
-    EXPECT_EQ(slurp(root / "SKELDAU" / "W7" / "D1" / "lock0007.lck"), "anna\n");
-    EXPECT_EQ(o.lock_position(7, "anna", plan), omni_ok);  // re-entrant
+    const std::string taken = slurp(d1 / "lock0007.lck");
+    EXPECT_TRUE(std::regex_match(taken, std::regex("anna\n[^ \n]+ " + std::to_string(getpid()) + " [0-9]+\n")))
+        << taken;
+    EXPECT_EQ(o.lock_position(7, "anna", plan), omni_ok);  // taking again changes nothing
+    EXPECT_EQ(slurp(d1 / "lock0007.lck"), taken);
     EXPECT_EQ(o.is_position_locked(7, locked, plan), omni_ok);
     EXPECT_EQ(locked, 0);
 
@@ -147,68 +157,318 @@ TEST_F(OmnilibTest, LockCarriesHolderAndGuardsAgainstOtherUsers) {
     EXPECT_EQ(locked, 1);
     EXPECT_EQ(bert.lock_position(7, "bert", plan), omni_locked_by_other);
     EXPECT_EQ(bert.unlock_position(7, plan), omni_not_held);
-    EXPECT_EQ(slurp(root / "SKELDAU" / "W7" / "D1" / "lock0007.lck"), "anna\n");
+    EXPECT_EQ(slurp(d1 / "lock0007.lck"), taken);
 
     EXPECT_EQ(bert.lock_position(8, "bert", plan), omni_ok);  // other positions are free
-    EXPECT_EQ(o.unlock_position(7, plan), omni_ok);
-    EXPECT_FALSE(fs::exists(root / "SKELDAU" / "W7" / "D1" / "lock0007.lck"));
+    EXPECT_EQ(o.unlock_position(7, plan), omni_ok);           // one release frees it
+    EXPECT_FALSE(fs::exists(d1 / "lock0007.lck"));
     EXPECT_EQ(bert.is_position_locked(7, locked, plan), omni_ok);
     EXPECT_EQ(locked, 0);
     EXPECT_EQ(o.unlock_position(7, plan), omni_ok);  // nothing to release
 
-    // Content that names nobody counts as another user's lock.
-    for (const char* content : {"", "anna", "\n", "an\x01na\n"}) {
-        spit(root / "SKELDAU" / "W7" / "D1" / "lock0009.lck", content);
+    // Content that is not a name followed by holders counts as another
+    // user's lock, and nobody releases it.
+    for (const char* content : {"", "anna", "\n", "an\x01na\n", "anna\n\n", "anna\nhost 12\n", "anna\nhost 0 5\n",
+                                "anna\nhost 12 5 x\n"}) {
+        spit(d1 / "lock0009.lck", content);
         EXPECT_EQ(o.is_position_locked(9, locked, plan), omni_ok);
         EXPECT_EQ(locked, 1) << content;
-        EXPECT_EQ(o.lock_position(9, "anna", plan), omni_locked_by_other);
+        EXPECT_EQ(o.lock_position(9, "anna", plan), omni_locked_by_other) << content;
+        EXPECT_EQ(o.unlock_position(9, plan), omni_not_held) << content;
+        EXPECT_EQ(slurp(d1 / "lock0009.lck"), content);
     }
+    // The name alone: the user's lock with a holder nobody knows. Another
+    // user stays out; the user joins it, and his release frees it.
+    spit(d1 / "lock0009.lck", "anna\n");
+    EXPECT_EQ(bert.lock_position(9, "bert", plan), omni_locked_by_other);
+    EXPECT_EQ(o.unlock_position(9, plan), omni_not_held);
+    EXPECT_EQ(o.lock_position(9, "anna", plan), omni_ok);
+    EXPECT_EQ(o.unlock_position(9, plan), omni_ok);
+    EXPECT_FALSE(fs::exists(d1 / "lock0009.lck"));
+}
+
+// A process of its own that takes and releases one position when told; it
+// answers each order with the status.
+class HolderProcess {
+public:
+    HolderProcess(const std::string& user, int32_t position, const std::string& folder) {
+        if (pipe(orders_) != 0 || pipe(answers_) != 0) return;
+        pid_ = fork();
+        if (pid_ != 0) return;
+        close(orders_[1]);
+        close(answers_[0]);
+        LinuxOmnilib me;
+        me.set_user_name(user);
+        char order = 0;
+        while (read(orders_[0], &order, 1) == 1) {
+            const int32_t st =
+                order == 't' ? me.lock_position(position, user, folder) : me.unlock_position(position, folder);
+            const char answer = static_cast<char>(st);
+            if (write(answers_[1], &answer, 1) != 1) break;
+        }
+        _exit(0);
+    }
+    ~HolderProcess() { end(false); }
+    HolderProcess(const HolderProcess&) = delete;
+    HolderProcess& operator=(const HolderProcess&) = delete;
+
+    int32_t take() { return ask('t'); }
+    int32_t release() { return ask('r'); }
+    // Ends the process at once, without a release.
+    void kill_now() { end(true); }
+
+private:
+    int32_t ask(char order) {
+        char answer = -1;
+        if (pid_ <= 0 || write(orders_[1], &order, 1) != 1 || read(answers_[0], &answer, 1) != 1) return -1;
+        return answer;
+    }
+    void end(bool hard) {
+        if (pid_ <= 0) return;
+        if (hard) kill(pid_, SIGKILL);
+        close(orders_[1]);
+        close(answers_[0]);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    int orders_[2] = {-1, -1};
+    int answers_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
+std::string lock_user_of(const fs::path& lock) {
+    const std::string s = slurp(lock);
+    return s.substr(0, s.find('\n'));
+}
+
+TEST_F(OmnilibTest, ProcessesOfOneUserHoldTheLockTogether) {
+    LinuxOmnilib bert;
+    bert.set_user_name("bert");
+    const fs::path lock7 = root / "SKELDAU" / "W7" / "D1" / "lock0007.lck";
+    HolderProcess a("anna", 7, plan), b("anna", 7, plan);
+
+    ASSERT_EQ(a.take(), omni_ok);
+    EXPECT_EQ(b.take(), omni_ok);  // the user's own lock: b joins
+    EXPECT_EQ(o.unlock_position(7, plan), omni_not_held);  // this process holds nothing
+    EXPECT_EQ(a.release(), omni_ok);
+    ASSERT_TRUE(fs::exists(lock7));  // b still holds it
+    EXPECT_EQ(lock_user_of(lock7), "anna");
+    EXPECT_EQ(bert.lock_position(7, "bert", plan), omni_locked_by_other);
+    EXPECT_EQ(a.release(), omni_not_held);
+    EXPECT_EQ(b.release(), omni_ok);
+    EXPECT_FALSE(fs::exists(lock7));
+    EXPECT_EQ(bert.lock_position(7, "bert", plan), omni_ok);
+    EXPECT_EQ(a.take(), omni_locked_by_other);
+    EXPECT_EQ(bert.unlock_position(7, plan), omni_ok);
+
+    // A holder that ended without a release: the next change of its user
+    // drops it, and a lock whose holders have all ended is left over, free
+    // for another user.
+    HolderProcess c("anna", 7, plan);
+    ASSERT_EQ(a.take(), omni_ok);
+    ASSERT_EQ(c.take(), omni_ok);
+    a.kill_now();
+    EXPECT_EQ(c.release(), omni_ok);
+    EXPECT_FALSE(fs::exists(lock7));
+    ASSERT_EQ(c.take(), omni_ok);
+    int32_t locked = -1;
+    EXPECT_EQ(bert.is_position_locked(7, locked, plan), omni_ok);
+    EXPECT_EQ(locked, 1);
+    c.kill_now();
+    EXPECT_EQ(bert.is_position_locked(7, locked, plan), omni_ok);
+    EXPECT_EQ(locked, 0);
+    EXPECT_EQ(bert.lock_position(7, "bert", plan), omni_ok);
+    EXPECT_EQ(lock_user_of(lock7), "bert");
+}
+
+// Forks n processes that wait until all are made, then run race(k) and end
+// with its answer; their ids.
+template <typename F>
+std::vector<pid_t> start_racers(int n, F race) {
+    int go[2];
+    if (pipe(go) != 0) return {};
+    std::vector<pid_t> kids;
+    for (int k = 0; k < n; ++k) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(go[1]);
+            char c;
+            (void)!read(go[0], &c, 1);
+            _exit(race(k));
+        }
+        if (pid > 0) kids.push_back(pid);
+    }
+    close(go[0]);
+    close(go[1]);  // start them all
+    return kids;
+}
+
+TEST_F(OmnilibTest, RacingProcessesNeverBothTakeAFreeLock) {
+    constexpr int racers = 8;
+    for (int32_t pos = 1; pos <= 10; ++pos) {
+        // Each racer answers on results and lives until end closes, so that
+        // no lock is left over by an ended holder meanwhile.
+        int results[2], end[2];
+        ASSERT_EQ(pipe(results), 0);
+        ASSERT_EQ(pipe(end), 0);
+        const std::vector<pid_t> kids = start_racers(racers, [&](int k) {
+            close(end[1]);
+            LinuxOmnilib me;
+            me.set_user_name("user" + std::to_string(k));
+            char c = me.lock_position(pos, "user" + std::to_string(k), plan) == omni_ok ? 'w' : 'l';
+            (void)!write(results[1], &c, 1);
+            (void)!read(end[0], &c, 1);
+            return 0;
+        });
+        ASSERT_EQ(kids.size(), static_cast<std::size_t>(racers));
+        close(results[1]);
+        close(end[0]);
+        int winners = 0;
+        char c;
+        for (int k = 0; k < racers && read(results[0], &c, 1) == 1; ++k) winners += c == 'w' ? 1 : 0;
+        close(results[0]);
+        close(end[1]);
+        for (pid_t pid : kids) wait_exit(pid);
+        EXPECT_EQ(winners, 1) << "position " << pos;
+        char name[16];
+        std::snprintf(name, sizeof name, "lock%04d.lck", pos);
+        const std::string holder = slurp(root / "SKELDAU" / "W7" / "D1" / name);
+        EXPECT_TRUE(std::regex_match(holder, std::regex("user[0-7]\n[^ \n]+ [0-9]+ [0-9]+\n"))) << holder;
+    }
+    for (const auto& e : fs::directory_iterator(root / "SKELDAU" / "W7" / "D1")) {
+        EXPECT_EQ(e.path().extension(), ".lck") << e.path();  // no temporary files left
+    }
+}
+
+// Processes of three users, two or three processes each, take one position
+// and release it over and over; inside, each notes its entry and its exit
+// in a shared log under flock. No entry may find a holder of another user
+// inside.
+TEST_F(OmnilibTest, RacingHoldersOfOneUserNeverLetAnotherUserIn) {
+    constexpr int racers = 8;
+    constexpr int takes = 60;
+    const char* users[] = {"anna", "bert", "carl"};
+    const fs::path log = root / "inside.log";
+    const std::vector<pid_t> kids = start_racers(racers, [&](int k) {
+        const std::string user = users[k % 3];
+        LinuxOmnilib me;
+        me.set_user_name(user);
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        const auto note = [&](char what) {
+            const std::string line = what + user + " " + std::to_string(getpid()) + "\n";
+            flock(fd, LOCK_EX);
+            const bool ok = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+            flock(fd, LOCK_UN);
+            return ok;
+        };
+        bool fine = fd >= 0;
+        for (int done = 0; done < takes;) {
+            const int32_t st = me.lock_position(3, user, plan);
+            if (st == omni_locked_by_other) {
+                sched_yield();
+                continue;
+            }
+            if (st != omni_ok) return 2;
+            fine = note('+') && fine;
+            usleep(1000);  // long enough for a process of the same user to join
+            fine = note('-') && fine;
+            fine = me.unlock_position(3, plan) == omni_ok && fine;
+            ++done;
+        }
+        return fine ? 0 : 3;
+    });
+    ASSERT_EQ(kids.size(), static_cast<std::size_t>(racers));
+    for (pid_t pid : kids) EXPECT_EQ(wait_exit(pid), 0);
+
+    std::istringstream in(slurp(log));
+    std::map<std::string, std::string> inside;  // process -> user
+    int entries = 0;
+    int overlaps = 0;
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t blank = line.find(' ');
+        const std::string user = line.substr(1, blank - 1);
+        const std::string process = line.substr(blank + 1);
+        if (line[0] == '-') {
+            inside.erase(process);
+            continue;
+        }
+        ++entries;
+        if (std::any_of(inside.begin(), inside.end(), [&](const auto& h) { return h.second != user; })) ++overlaps;
+        inside[process] = user;
+    }
+    EXPECT_EQ(entries, racers * takes);
+    EXPECT_EQ(overlaps, 0);
+    for (const auto& e : fs::directory_iterator(root / "SKELDAU" / "W7" / "D1"))
+        ADD_FAILURE() << "left behind: " << e.path();
+}
+
+// What the lock routines answer when the lock cannot be taken: a refused
+// argument, a folder that cannot be written, a write that fails.
+TEST(PositionLock, StatusSaysWhatFailed) {
+    testfiles::ScratchDrive drive;
+    const fs::path d1 = drive.root() / "W7" / "D1";
+    fs::create_directories(d1);
+    spit(drive.root() / "W7" / "datei", "x");
+    const std::string folder = "C:\\W7\\D1\\";
+    LinuxOmnilib o;
+    o.set_user_name("anna");
+    int32_t locked = -1;
 
     struct Bad {
         int32_t plan;
         const char* folder;
     };
-    const Bad bad[] = {{-1, plan}, {10000, plan}, {7, ""}, {7, "C:\\SKELDAU\\W8\\D1\\"}, {7, "Q:\\X\\"}};
+    const Bad bad[] = {{-1, "C:\\W7\\D1\\"}, {10000, "C:\\W7\\D1\\"}, {7, ""}, {7, "C:\\W8\\D1\\"},
+                       {7, "Q:\\X\\"},       {7, "C:\\..\\..\\tmp\\"},  {7, "C:\\W7\\datei\\"}};
     for (const auto& b : bad) {
-        EXPECT_EQ(o.lock_position(b.plan, "anna", b.folder), omni_bad_argument) << b.folder;
+        EXPECT_EQ(o.lock_position(b.plan, "anna", b.folder), omni_bad_argument) << b.plan << " " << b.folder;
         EXPECT_EQ(o.is_position_locked(b.plan, locked, b.folder), omni_bad_argument) << b.folder;
         EXPECT_EQ(locked, 0);
+        EXPECT_EQ(o.unlock_position(b.plan, b.folder), omni_bad_argument) << b.folder;
     }
-    EXPECT_EQ(o.lock_position(7, "   ", plan), omni_bad_argument);
-}
+    EXPECT_EQ(o.lock_position(7, "   ", folder), omni_bad_argument);
+    EXPECT_EQ(o.lock_position(7, "an\nna", folder), omni_bad_argument);
+    // ".." that stays inside the drive names the same folder.
+    EXPECT_EQ(o.lock_position(0, "anna", "C:\\W7\\..\\W7\\D1\\"), omni_ok);
+    EXPECT_EQ(o.unlock_position(0, folder), omni_ok);
+    EXPECT_TRUE(fs::is_empty(d1));
 
-TEST_F(OmnilibTest, RacingProcessesNeverBothHoldALock) {
-    constexpr int racers = 8;
-    for (int32_t pos = 1; pos <= 10; ++pos) {
-        int go[2];
-        ASSERT_EQ(pipe(go), 0);
-        std::vector<pid_t> kids;
-        for (int k = 0; k < racers; ++k) {
-            const pid_t pid = fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                close(go[1]);
-                char c;
-                (void)!read(go[0], &c, 1);
-                LinuxOmnilib me;
-                me.set_user_name("user" + std::to_string(k));
-                _exit(me.lock_position(pos, "user" + std::to_string(k), plan) == omni_ok ? 0 : 1);
-            }
-            kids.push_back(pid);
-        }
-        close(go[0]);
-        close(go[1]);  // start them all
-        int winners = 0;
-        for (pid_t pid : kids) winners += wait_exit(pid) == 0 ? 1 : 0;
-        EXPECT_EQ(winners, 1) << "position " << pos;
-        char name[16];
-        std::snprintf(name, sizeof name, "lock%04d.lck", pos);
-        const std::string holder = slurp(root / "SKELDAU" / "W7" / "D1" / name);
-        EXPECT_TRUE(std::regex_match(holder, std::regex("user[0-7]\n"))) << holder;
+    // A read-only plan folder: the lock can be neither taken nor released.
+    EXPECT_EQ(testfiles::run_unprivileged([&] {
+                  LinuxOmnilib me;
+                  me.set_user_name("anna");
+                  if (me.lock_position(7, "anna", folder) != omni_ok) return 1;
+                  ::chmod(d1.c_str(), 0555);
+                  const int32_t take = me.lock_position(8, "anna", folder);
+                  const int32_t release = me.unlock_position(7, folder);
+                  ::chmod(d1.c_str(), 0755);
+                  if (take != omni_io_error) return 2;
+                  if (release != omni_io_error) return 3;
+                  if (me.unlock_position(7, folder) != omni_ok) return 4;
+                  // A lock file that cannot be read: held, but by whom is unknown.
+                  ::close(::open((d1 / "lock0009.lck").c_str(), O_CREAT | O_WRONLY, 0));
+                  int32_t flag = 0;
+                  if (me.is_position_locked(9, flag, folder) != omni_io_error || flag != 1) return 5;
+                  if (me.lock_position(9, "anna", folder) != omni_io_error) return 6;
+                  if (me.unlock_position(9, folder) != omni_io_error) return 7;
+                  return ::unlink((d1 / "lock0009.lck").c_str()) == 0 ? 0 : 8;
+              }),
+              0);
+    EXPECT_TRUE(fs::is_empty(d1));
+
+    // A write that fails (a file-size limit, as a full disk does).
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(9);
+        LinuxOmnilib me;
+        me.set_user_name("anna");
+        _exit(me.lock_position(7, "anna", folder) == omni_io_error ? 0 : 1);
     }
-    for (const auto& e : fs::directory_iterator(root / "SKELDAU" / "W7" / "D1")) {
-        EXPECT_EQ(e.path().extension(), ".lck") << e.path();  // no temporary files left
-    }
+    EXPECT_EQ(wait_exit(pid), 0);
+    EXPECT_TRUE(fs::is_empty(d1));  // neither a lock nor a temporary file
 }
 
 TEST_F(OmnilibTest, CopyReplacesTargetOrLeavesItUnchanged) {

@@ -35,6 +35,7 @@
 #include "platform/qwin/terminal_shell.h"
 #include "platform/win/codepage.h"
 #include "platform/win/dospath.h"
+#include "tools/tool_entry.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ ProgramHeader header() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     install_program_hooks();
     static TerminalShell terminal;
     set_shell(&terminal);
@@ -142,4 +143,6 @@ int main(int argc, char** argv) {
                     "). Die Position ist gespeichert, aber nicht zurückgegeben.");
     say("Position zurückgegeben; weiter mit ENDE");
     Chai30("ENDE");
+} catch (...) {
+    return tool_failure("skdstart");
 }

@@ -2,15 +2,17 @@
 //
 // Reads the help source SOURCE (UTF-8, format in framework/lmhelp.h) and
 // writes STEM.num and STEM.hlp. Exit status 0, 1 for a fault in the source
-// (reported with its line), 2 for a file that cannot be read or written.
+// (reported with its line) or any other failure, 2 for a file that cannot
+// be read or written.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "framework/input/lmhelp.h"
+#include "tools/tool_entry.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     if (argc != 3) {
         std::fprintf(stderr, "Aufruf: helpc QUELLE STAMM\n");
         return 2;
@@ -33,4 +35,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     return 0;
+} catch (...) {
+    return tool_failure("helpc");
 }

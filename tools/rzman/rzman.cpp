@@ -14,7 +14,9 @@
 //                                            names it and it is the argument
 //
 // Exit status: 0 done, 1 a file could not be made or read or the program
-// could not be started, 2 the arguments cannot be used. The seed files of
+// could not be started (or any other failure, told in a message), 2 the
+// arguments cannot be used (an empty ROOT or one that is not a folder, an
+// empty name, a number out of range). The seed files of
 // "init" come from $SKD_SEED_DIR, else from the build's seed folder.
 // Programs are started through omnilib (an argument vector, never a shell)
 // from the folder of this executable (or $SKD_PROGRAM_DIR), in the work
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +39,7 @@
 #include "platform/qwin/terminal_shell.h"
 #include "platform/win/codepage.h"
 #include "platform/win/dospath.h"
+#include "tools/tool_entry.h"
 
 namespace fs = std::filesystem;
 
@@ -79,15 +83,38 @@ bool parse_number(std::string_view text, int32_t& number) {
 
 std::string utf8(std::string_view dos) { return dos_to_utf8(text_trim_right(dos)); }
 
-// Enters the installation of ROOT; an installation must be there.
-bool enter(const std::string& root, bool must_exist) {
-    install_enter(fs::absolute(root));
-    if (must_exist && !install_present()) {
-        std::fprintf(stderr, "rzman: In %s liegt keine Installation (zuerst: rzman init %s).\n", root.c_str(),
-                     root.c_str());
+// The folder ROOT names, absolute; false (and said why) when it is empty or
+// names something other than a folder.
+bool root_folder(const std::string& root, fs::path& folder) {
+    if (root.empty()) {
+        std::fprintf(stderr, "rzman: Der Ordner der Installation ist leer.\n");
+        return false;
+    }
+    std::error_code ec;
+    folder = fs::absolute(root, ec);
+    if (ec) {
+        std::fprintf(stderr, "rzman: Der Ordner %s kann nicht verwendet werden: %s.\n", root.c_str(),
+                     system_reason(ec).c_str());
+        return false;
+    }
+    if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) {
+        std::fprintf(stderr, "rzman: %s ist kein Ordner.\n", root.c_str());
         return false;
     }
     return true;
+}
+
+// Enters the installation of ROOT, which must be there; its folder.
+std::optional<fs::path> enter(const std::string& root) {
+    fs::path folder;
+    if (!root_folder(root, folder)) return std::nullopt;
+    install_enter(folder);
+    if (!install_present()) {
+        std::fprintf(stderr, "rzman: In %s liegt keine Installation (zuerst: rzman init %s).\n", root.c_str(),
+                     root.c_str());
+        return std::nullopt;
+    }
+    return folder;
 }
 
 fs::path seed_folder() {
@@ -97,9 +124,11 @@ fs::path seed_folder() {
 
 int cmd_init(const std::vector<std::string>& a) {
     if (a.size() != 1) return usage(), kBadArguments;
-    const InstallStatus s = install_layout(fs::absolute(a[0]), seed_folder());
+    fs::path root;
+    if (!root_folder(a[0], root)) return kBadArguments;
+    const InstallStatus s = install_layout(root, seed_folder());
     if (!s.ok()) return report(s);
-    std::printf("Installation in %s angelegt.\n", fs::absolute(a[0]).c_str());
+    std::printf("Installation in %s angelegt.\n", root.c_str());
     return 0;
 }
 
@@ -107,7 +136,7 @@ int cmd_create(const std::vector<std::string>& a) {
     if (a.size() != 3) return usage(), kBadArguments;
     int32_t number = 0;
     if (!parse_number(a[1], number)) return refuse("Die Projektnummer muss eine Zahl von 1 bis 80 sein: " + a[1]);
-    if (!enter(a[0], true)) return kBadArguments;
+    if (!enter(a[0])) return kBadArguments;
     return report(project_create(number, a[2]));
 }
 
@@ -115,7 +144,7 @@ int cmd_use(const std::vector<std::string>& a) {
     if (a.size() != 2) return usage(), kBadArguments;
     int32_t number = 0;
     if (!parse_number(a[1], number)) return refuse("Die Projektnummer muss eine Zahl von 1 bis 80 sein: " + a[1]);
-    if (!enter(a[0], true)) return kBadArguments;
+    if (!enter(a[0])) return kBadArguments;
     return report(project_use(number));
 }
 
@@ -124,7 +153,7 @@ int cmd_positions(const std::vector<std::string>& a) {
     int32_t number = 0;
     if (a.size() == 2 && !parse_number(a[1], number))
         return refuse("Die Projektnummer muss eine Zahl von 1 bis 80 sein: " + a[1]);
-    if (!enter(a[0], true)) return kBadArguments;
+    if (!enter(a[0])) return kBadArguments;
     if (number == 0) number = project_current();
     if (number == 0) return refuse("Es ist kein Projekt eingestellt (rzman use).");
     std::string name;
@@ -149,7 +178,7 @@ int cmd_newpos(const std::vector<std::string>& a) {
     if (a.size() != 4) return usage(), kBadArguments;
     int32_t number = 0;
     if (!parse_number(a[1], number)) return refuse("Die Projektnummer muss eine Zahl von 1 bis 80 sein: " + a[1]);
-    if (!enter(a[0], true)) return kBadArguments;
+    if (!enter(a[0])) return kBadArguments;
     int32_t position = 0;
     return report(position_create(number, a[2], a[3], position));
 }
@@ -159,7 +188,8 @@ int cmd_start(const std::vector<std::string>& a) {
     const std::string& program = a[1];
     if (program.empty() || program.find_first_of(" \t\"/\\") != std::string::npos)
         return refuse("Der Programmname ist kein einfacher Dateiname: " + program);
-    if (!enter(a[0], true)) return kBadArguments;
+    const auto root = enter(a[0]);
+    if (!root) return kBadArguments;
     if (project_current() == 0) return refuse("Es ist kein Projekt eingestellt (rzman use).");
     std::string command = program;
     if (a.size() == 3) {
@@ -168,9 +198,8 @@ int cmd_start(const std::vector<std::string>& a) {
         command += " \"" + utf8_to_dos(a[2]) + "\"";
     }
     // The programs run in the work folder of the installation.
-    const fs::path root = fs::absolute(a[0]);
     const fs::path work = dos_to_linux(kWorkFolder);
-    if (::setenv("SKD_ROOT", root.c_str(), 1) != 0 || ::chdir(work.c_str()) != 0) {
+    if (::setenv("SKD_ROOT", root->c_str(), 1) != 0 || ::chdir(work.c_str()) != 0) {
         std::fprintf(stderr, "rzman: Der Arbeitsordner %s kann nicht eingestellt werden.\n", work.c_str());
         return 1;
     }
@@ -196,7 +225,7 @@ int cmd_start(const std::vector<std::string>& a) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     static TerminalShell terminal;
     set_shell(&terminal);
     if (argc < 2) return usage(), kBadArguments;
@@ -208,7 +237,9 @@ int main(int argc, char** argv) {
     if (cmd == "positions") return cmd_positions(args);
     if (cmd == "newpos") return cmd_newpos(args);
     if (cmd == "start") return cmd_start(args);
-    std::fprintf(stderr, "rzman: unbekannter Befehl: %s\n", cmd.c_str());
+    std::fprintf(stderr, "rzman: unbekannter Befehl: \"%s\"\n", cmd.c_str());
     usage();
     return kBadArguments;
+} catch (...) {
+    return tool_failure("rzman");
 }

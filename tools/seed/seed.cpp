@@ -30,6 +30,7 @@
 #include "framework/project/inialr.h"
 #include "framework/files/recfile.h"
 #include "platform/win/codepage.h"
+#include "tools/tool_entry.h"
 
 namespace fs = std::filesystem;
 
@@ -150,7 +151,7 @@ void text_file(const fs::path& source, const fs::path& target, Target code_page)
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     if (argc != 4) {
         std::fprintf(stderr, "Aufruf: skd_seed QUELLORDNER BCONF-QUELLE ZIELORDNER\n");
         return 2;
@@ -173,4 +174,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+} catch (...) {
+    return tool_failure("skd_seed");
 }

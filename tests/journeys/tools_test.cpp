@@ -1,0 +1,184 @@
+// The command-line tools as a user runs them: the real executables of the
+// build, started as processes, with what they say and how they end.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/project/install.h"
+#include "support/files.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using testfiles::slurp;
+using testfiles::spit;
+
+const fs::path kRzman = fs::path(SKD_BUILD_DIR) / "bin" / "rzman";
+const fs::path kSeedTool = fs::path(SKD_BUILD_DIR) / "tools" / "seed" / "skd_seed";
+
+// Starts a tool with its output into out / err; its process id, or -1.
+pid_t start(const fs::path& exe, const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
+    std::vector<std::string> store{exe.string()};
+    store.insert(store.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : store) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    return rc == 0 ? pid : -1;
+}
+
+// The exit status; 128 + the signal for a process that a signal ended
+// (an abort on an uncaught exception is 134).
+int status_of(pid_t pid) {
+    int st = 0;
+    if (pid <= 0 || waitpid(pid, &st, 0) != pid) return -1;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+struct Ran {
+    int status = -1;
+    std::string out, err;
+};
+
+class ToolRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(kRzman)) << "build the tools first: " << kRzman;
+        dir_ = testfiles::test_folder("journeys");
+    }
+
+    Ran run(const fs::path& exe, const std::vector<std::string>& args) {
+        Ran r;
+        r.status = status_of(start(exe, args, dir_ / "out", dir_ / "err"));
+        r.out = slurp(dir_ / "out");
+        r.err = slurp(dir_ / "err");
+        return r;
+    }
+    Ran rzman(const std::vector<std::string>& args) { return run(kRzman, args); }
+
+    // An installation with project 1, made current.
+    std::string installation() {
+        const std::string root = (dir_ / "inst").string();
+        for (const std::vector<std::string>& a : {std::vector<std::string>{"init", root}, {"create", root, "1", "Haus"},
+                                                  {"use", root, "1"}}) {
+            const Ran r = rzman(a);
+            EXPECT_EQ(r.status, 0) << a[0] << ": " << r.err;
+        }
+        return root;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ToolRun, RzmanSaysWhatIsWrongWithOddArguments) {
+    const std::string root = installation();
+    const std::string file = (dir_ / "datei").string();
+    spit(file, "x");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{}, 2, "Aufruf"},
+        {{"frage"}, 2, "unbekannter Befehl"},
+        {{"init", ""}, 2, "ist leer"},
+        {{"create", "", "1", "Haus"}, 2, "ist leer"},
+        {{"use", "", "1"}, 2, "ist leer"},
+        {{"positions", ""}, 2, "ist leer"},
+        {{"newpos", "", "1", "A", "KALON1"}, 2, "ist leer"},
+        {{"start", "", "KALON1.EXE"}, 2, "ist leer"},
+        {{"init", file}, 2, "ist kein Ordner"},
+        {{"positions", file}, 2, "ist kein Ordner"},
+        {{"init", file + "/unter"}, 1, "ein Teil des Pfades ist kein Ordner"},
+        {{"init", root}, 2, "schon eine Installation"},
+        {{"positions", (dir_ / "leer").string()}, 2, "keine Installation"},
+        {{"create", root, "0", "Haus"}, 2, "1 bis 80"},
+        {{"create", root, "81", "Haus"}, 2, "1 bis 80"},
+        {{"create", root, "2", ""}, 2, "Projektname"},
+        {{"use", root, "-1"}, 2, "1 bis 80"},
+        {{"use", root, "7"}, 2, "nicht vorhanden"},
+        {{"positions", root, "1000"}, 2, "1 bis 80"},
+        {{"newpos", root, "1", "", "KALON1"}, 2, "Positionsname"},
+        {{"newpos", root, "1", std::string(17, 'A'), "KALON1"}, 2, "Positionsname"},
+        {{"newpos", root, "1", "A", ""}, 2, "Programmname fehlt"},
+        {{"newpos", root, "1", "A", "KALON7"}, 2, "unbekannt"},
+        {{"start", root, ""}, 2, "kein einfacher Dateiname"},
+        {{"start", root, "KALON1.EXE", ""}, 2, "Positionsname fehlt"},
+        {{"start", root, "KALON1.EXE", "FEHLT"}, 2, "nicht vorhanden"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += " \"" + a + "\"";
+        const Ran r = rzman(c.args);
+        EXPECT_EQ(r.status, c.status) << shown << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << shown << ": " << r.err;
+    }
+}
+
+// A failure no routine answers with a status (here: the seed generator
+// finds a folder where it replaces a seed file) ends the tool with a
+// message and status 1, not with an abort.
+TEST_F(ToolRun, AnUncaughtFailureEndsWithAMessage) {
+    const fs::path src = dir_ / "quelle";
+    fs::create_directories(src);
+    spit(src / "versv.txt", "Q.407|4.50|21.12.1992\n");
+    fs::create_directories(dir_ / "ziel" / "versv" / "belegt");
+    const Ran r = run(kSeedTool, {src.string(), (src / "BCONF").string(), (dir_ / "ziel").string()});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("skd_seed: Dateifehler"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("der Ordner ist nicht leer"), std::string::npos) << r.err;
+}
+
+// Runs of "rzman newpos" at the same time each get a position of their own,
+// in the plan and in "POSITN".
+TEST_F(ToolRun, ParallelNewPositionsAreAllKept) {
+    constexpr int runs = 40;
+    const std::string root = installation();
+    std::vector<pid_t> pids;
+    for (int k = 1; k <= runs; ++k) {
+        const std::string n = std::to_string(k);
+        pids.push_back(start(kRzman, {"newpos", root, "1", "P" + n, "KALON1"}, dir_ / ("out" + n), dir_ / ("err" + n)));
+    }
+    for (int k = 1; k <= runs; ++k) {
+        EXPECT_EQ(status_of(pids[static_cast<std::size_t>(k - 1)]), 0) << slurp(dir_ / ("err" + std::to_string(k)));
+    }
+
+    install_enter(root);
+    std::vector<PositionEntry> list;
+    ASSERT_TRUE(project_positions(1, list).ok());
+    std::set<std::string> names;
+    std::set<int32_t> numbers;
+    for (const PositionEntry& e : list) {
+        names.insert(e.name.str());
+        numbers.insert(e.number);
+    }
+    EXPECT_EQ(list.size(), static_cast<std::size_t>(runs));
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(runs));
+    EXPECT_EQ(numbers.size(), static_cast<std::size_t>(runs));
+    // "POSITN": entry s of record q is position (q - 1) * 20 + s.
+    const std::string positn = slurp(fs::path(root) / "SKELDAU" / "W1" / "D1" / "POSITN");
+    for (const PositionEntry& e : list) {
+        const std::size_t at = static_cast<std::size_t>(e.number - 1) * kPositnEntryLen;
+        ASSERT_LE(at + kPositnEntryLen, positn.size());
+        EXPECT_EQ(positn.substr(at, 16), e.name.str()) << e.number;
+    }
+}
+
+}  // namespace
