@@ -432,6 +432,12 @@ int open_leaf(Spot& s, int flags, unsigned mode, Fd& out) {
         });
         if (e == 0) {
             out.reset(fd);
+            // O_PATH with O_NOFOLLOW opens a link itself: it is to be followed.
+            struct stat st {};
+            if ((flags & O_PATH) != 0 && (flags & O_NOFOLLOW) == 0 && ::fstat(fd, &st) == 0 && S_ISLNK(st.st_mode)) {
+                out.reset();
+                return ELOOP;
+            }
             return 0;
         }
         if (e != ENOENT || (flags & O_CREAT) == 0) return e;
