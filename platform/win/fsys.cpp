@@ -65,22 +65,43 @@ bool plain_name(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-// The target of a rename or link in its stored spelling, when it is there.
-int settle_target(Spot& s) {
+// The last name in its stored spelling, when it is there (there). A last
+// name that is a link must lead to a place in the drive, as dos_map asks.
+int settle(Spot& s, const DosParts& p, bool& there) {
     struct stat st {};
-    return s.at([&st](int dir, const std::string& n) { return errno_of(::fstatat(dir, n.c_str(), &st, AT_SYMLINK_NOFOLLOW)); });
+    const int e =
+        s.at([&st](int dir, const std::string& n) { return errno_of(::fstatat(dir, n.c_str(), &st, AT_SYMLINK_NOFOLLOW)); });
+    there = e == 0;
+    if (e != 0) return e == ENOENT ? 0 : e;
+    if (!S_ISLNK(st.st_mode)) return 0;
+    fs::path ignored;
+    return map_below(p.root, p.names, ignored);
 }
 
-// Both ends of a rename or link: their folders found below their drives.
-int two_spots(std::string_view from, std::string_view to, Spot& a, Spot& b, std::string& name) {
+// A DOS path that names a file of a folder: its folder found below the drive.
+int file_spot(std::string_view dos_path, DosParts& p, Spot& s) {
+    if (const int e = dos_split(dos_path, p); e != 0) return e;
+    if (p.null_device) return EPERM;
+    if (p.names.empty()) return EBUSY;
+    return s.find(p.root, p.names);
+}
+
+// Both ends of a rename or link, settled; the source must be there.
+int two_ends(std::string_view from, std::string_view to, Spot& a, Spot& b, bool& target_there) {
     DosParts pa, pb;
-    if (const int e = dos_split(from, pa); e != 0) return e;
-    if (const int e = dos_split(to, pb); e != 0) return e;
-    if (pa.null_device || pb.null_device) return EPERM;
-    if (pa.names.empty() || pb.names.empty()) return EBUSY;
-    name = pb.names.back();
-    if (const int e = a.find(pa.root, pa.names); e != 0) return e;
-    return b.find(pb.root, pb.names);
+    if (const int e = file_spot(from, pa, a); e != 0) return e;
+    if (const int e = file_spot(to, pb, b); e != 0) return e;
+    bool source_there = false;
+    if (const int e = settle(a, pa, source_there); e != 0) return e;
+    if (!source_there) return ENOENT;
+    return settle(b, pb, target_there);
+}
+
+// The last name of a DOS path, for the seam.
+std::string seam_name(std::string_view dos_path) {
+    DosParts p;
+    if (dos_split(dos_path, p) != 0) return {};
+    return p.null_device ? std::string("NUL") : std::string(last_name(p));
 }
 
 }  // namespace
@@ -134,52 +155,47 @@ bool exists(std::string_view dos_path) {
 }
 
 int unlink(std::string_view dos_path) {
+    if (const int e = fault(Call::unlink, seam_name(dos_path)); e != 0) return e;
     DosParts p;
-    if (const int e = dos_split(dos_path, p); e != 0) return e;
-    if (p.null_device) return EPERM;
-    if (p.names.empty()) return EBUSY;
-    if (const int e = fault(Call::unlink, last_name(p)); e != 0) return e;
     Spot s;
-    if (const int e = s.find(p.root, p.names); e != 0) return e;
-    const int e = s.at([](int dir, const std::string& n) { return errno_of(::unlinkat(dir, n.c_str(), 0)); });
+    bool there = false;
+    if (const int e = file_spot(dos_path, p, s); e != 0) return e;
+    if (const int e = settle(s, p, there); e != 0) return e;
+    if (!there) return ENOENT;
+    const int e = errno_of(::unlinkat(s.folder(), s.name().c_str(), 0));
     if (e == 0) forget_listings();
     return e;
 }
 
 int rename(std::string_view from, std::string_view to) {
+    if (const int e = fault(Call::rename, seam_name(to)); e != 0) return e;
     Spot a, b;
-    std::string name;
-    if (const int e = two_spots(from, to, a, b, name); e != 0) return e;
-    if (const int e = fault(Call::rename, name); e != 0) return e;
-    settle_target(b);
-    const int e = a.at([&b](int dir, const std::string& n) {
-        return errno_of(::renameat(dir, n.c_str(), b.folder(), b.name().c_str()));
-    });
+    bool there = false;
+    if (const int e = two_ends(from, to, a, b, there); e != 0) return e;
+    const int e = errno_of(::renameat(a.folder(), a.name().c_str(), b.folder(), b.name().c_str()));
     if (e == 0) forget_listings();
     return e;
 }
 
 int link(std::string_view from, std::string_view to) {
+    if (const int e = fault(Call::link, seam_name(to)); e != 0) return e;
     Spot a, b;
-    std::string name;
-    if (const int e = two_spots(from, to, a, b, name); e != 0) return e;
-    if (const int e = fault(Call::link, name); e != 0) return e;
-    if (settle_target(b) == 0) return EEXIST;
-    const int e = a.at([&b](int dir, const std::string& n) {
-        return errno_of(::linkat(dir, n.c_str(), b.folder(), b.name().c_str(), 0));
-    });
+    bool there = false;
+    if (const int e = two_ends(from, to, a, b, there); e != 0) return e;
+    if (there) return EEXIST;
+    const int e = errno_of(::linkat(a.folder(), a.name().c_str(), b.folder(), b.name().c_str(), 0));
     if (e == 0) forget_listings();
     return e;
 }
 
 int mkdir(std::string_view dos_path, mode_t mode) {
+    if (const int e = fault(Call::mkdir, seam_name(dos_path)); e != 0) return e;
     DosParts p;
-    if (const int e = dos_split(dos_path, p); e != 0) return e;
-    if (p.null_device || p.names.empty()) return EEXIST;
-    if (const int e = fault(Call::mkdir, last_name(p)); e != 0) return e;
     Spot s;
-    if (const int e = s.find(p.root, p.names); e != 0) return e;
-    if (settle_target(s) == 0) return EEXIST;
+    bool there = false;
+    if (const int e = file_spot(dos_path, p, s); e != 0) return e == EPERM || e == EBUSY ? EEXIST : e;
+    if (const int e = settle(s, p, there); e != 0) return e;
+    if (there) return EEXIST;
     const int e = errno_of(::mkdirat(s.folder(), s.name().c_str(), mode));
     if (e == 0) forget_listings();
     return e;
@@ -349,16 +365,10 @@ int Replacement::begin(std::string_view dos_target, mode_t mode) {
     }
     if (p.names.empty()) return EISDIR;
     Spot s;
+    bool there = false;
     if (const int e = s.find(p.root, p.names); e != 0) return e;
-    struct stat st {};
-    const int there =
-        s.at([&st](int dir, const std::string& n) { return errno_of(::fstatat(dir, n.c_str(), &st, AT_SYMLINK_NOFOLLOW)); });
-    if (there != 0 && there != ENOENT) return there;
-    if (there == 0 && S_ISLNK(st.st_mode)) {
-        // The link is replaced, but only one that stays in the drive.
-        fs::path ignored;
-        if (const int e = map_below(p.root, p.names, ignored); e != 0) return e;
-    }
+    // A link as the target is itself replaced, but only one that stays in the drive.
+    if (const int e = settle(s, p, there); e != 0) return e;
     target_ = s.name();
     shown_ = s.shown();
     if (const int e = s.take_folder(folder_); e != 0) return e;

@@ -8,7 +8,10 @@
 //
 // Every routine answers errno-style: 0, or the error number. A path the DOS
 // rules refuse gives EINVAL, ENODEV or EXDEV, one that leads outside through
-// a link EXDEV, a loop of links ELOOP (refused() tells these apart).
+// a link EXDEV, a loop of links ELOOP (refused() tells these apart). As in
+// dos_map, that holds also for a link as the last name, which a routine
+// that acts on the name itself (unlink, rename, link, Replacement) would
+// not follow.
 //
 // Temp files. A file that is replaced is written as a temp file beside it,
 // ".<name>.<process>.<count>.tmp", and renamed over it (Replacement). Its

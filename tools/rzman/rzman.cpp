@@ -36,6 +36,7 @@
 #include "platform/qwin/terminal_shell.h"
 #include "platform/win/codepage.h"
 #include "platform/win/dospath.h"
+#include "platform/win/fsys.h"
 
 namespace fs = std::filesystem;
 
@@ -161,6 +162,9 @@ int cmd_start(const std::vector<std::string>& a) {
         return refuse("Der Programmname ist kein einfacher Dateiname: " + program);
     if (!enter(a[0], true)) return kBadArguments;
     if (project_current() == 0) return refuse("Es ist kein Projekt eingestellt (rzman use).");
+    // Temp files that killed writers left in the work and plan folders.
+    fsys::sweep_temp_files(kWorkFolder);
+    fsys::sweep_temp_files(plan_folder_of(project_current()));
     std::string command = program;
     if (a.size() == 3) {
         int32_t number = 0;
