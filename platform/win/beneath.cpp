@@ -78,8 +78,11 @@ int openat2_beneath(int dir, const std::string& rel, int flags, unsigned mode) {
 }
 
 // The answers of a whole-path open after which the walk name by name may
-// still succeed: a name in another case, an absolute link inside, a race.
-bool walk_may_help(int e) { return e == ENOENT || e == EXDEV || e == ELOOP || e == ENOTDIR || e == EAGAIN; }
+// still succeed: a name in another case, an absolute link inside, a race,
+// flags that openat2 takes more strictly than openat.
+bool walk_may_help(int e) {
+    return e == ENOENT || e == EXDEV || e == ELOOP || e == ENOTDIR || e == EAGAIN || e == EINVAL;
+}
 
 std::string join(const std::vector<std::string>& names, std::size_t count) {
     std::string s;

@@ -446,13 +446,13 @@ int Replacement::commit(Sync to) {
     return 0;
 }
 
-int Replacement::commit_as_link() {
+int Replacement::commit_as_link(Sync to) {
     if (!fd_) return EBADF;
     if (null_device_) {
         abort();
         return 0;
     }
-    int e = sync(fd_.get(), target_);
+    int e = to == Sync::to_disk ? sync(fd_.get(), target_) : 0;
     if (e == 0) e = fault(Call::link, target_);
     if (e == 0) e = errno_of(::linkat(folder_.get(), temp_.c_str(), folder_.get(), target_.c_str(), 0));
     abort();

@@ -137,9 +137,9 @@ public:
     // file or the new one; Sync::none leaves that to the system (a killed
     // program still leaves the old file or the new one) and saves the wait.
     int commit(Sync sync = Sync::to_disk);
-    // Syncs and links the temp file as the target, which must not be there
-    // (EEXIST); the temp file goes in any case.
-    int commit_as_link();
+    // Links the temp file as the target, which must not be there (EEXIST),
+    // written out first as commit() does; the temp file goes in any case.
+    int commit_as_link(Sync sync = Sync::to_disk);
     void abort();
 
 private:
