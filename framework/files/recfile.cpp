@@ -304,9 +304,7 @@ bool read_only_refusal(int e) { return e == EACCES || e == EPERM || e == EROFS |
 // Opens through the given routine, for reading and writing; a file that
 // may not be written is still opened for reading when it is "OLD".
 template <typename OpenFn>
-int open_either_way(OpenFn open_fn, OpenStatus status, fsys::Fd& fd, bool& writable) {
-    int flags = 0;
-    if (!open_flags(status, flags)) return EINVAL;
+int open_either_way(OpenFn open_fn, int flags, OpenStatus status, fsys::Fd& fd, bool& writable) {
     writable = true;
     int e = open_fn(flags, fd);
     if (e != 0 && status == OpenStatus::Old && read_only_refusal(e)) {
@@ -327,7 +325,7 @@ int32_t RecordFile::open(const std::filesystem::path& path, OpenStatus status, F
     fsys::Fd fd;
     bool writable = true;
     const int e = open_either_way(
-        [&path](int fl, fsys::Fd& f) { return fsys::open_path(path, fl, 0666, f); }, status, fd, writable);
+        [&path](int fl, fsys::Fd& f) { return fsys::open_path(path, fl, 0666, f); }, flags, status, fd, writable);
     if (e != 0) return open_status(e, status);
     return adopt(std::move(fd), writable, path, {}, form, access, record_length, out);
 }
@@ -342,8 +340,8 @@ int32_t RecordFile::open_dos(std::string_view dos_path, OpenStatus status, Form 
     bool writable = true;
     std::filesystem::path shown;
     const int e = open_either_way(
-        [dos_path, &shown](int fl, fsys::Fd& f) { return fsys::open(dos_path, fl, 0666, f, &shown); }, status, fd,
-        writable);
+        [dos_path, &shown](int fl, fsys::Fd& f) { return fsys::open(dos_path, fl, 0666, f, &shown); }, flags, status,
+        fd, writable);
     if (e != 0) {
         if (fsys::refused(e)) return iostat::path_not_found;
         // "OLD" on anything that is not there, a folder of the path included.
