@@ -474,4 +474,16 @@ TEST_F(OmnilibTest, EveryFailedCallOfACopyIsReportedAndLeavesTheTarget) {
     EXPECT_EQ(failures, calls);
 }
 
+// A copy to the null device writes nowhere: no temp file beside it, the
+// device stays a device.
+TEST_F(OmnilibTest, CopyToTheNullDeviceWritesNothing) {
+    spit(root / "arb1", "alt");
+    EXPECT_EQ(o.copyf("C:\\ARB1", "NUL"), omni_ok);
+    EXPECT_EQ(o.copyf("C:\\ARB1", "C:\\SKELDAU\\nul.lst"), omni_ok);
+    struct stat st {};
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_FALSE(fs::exists(root / "SKELDAU" / "nul.lst"));
+}
+
 }  // namespace
