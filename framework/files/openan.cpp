@@ -5,15 +5,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <string>
-#include <system_error>
+#include <vector>
 
 #include "framework/files/chaiet.h"
 #include "framework/files/pathtab.h"
 #include "framework/files/progend.h"
 #include "framework/files/units.h"
 #include "platform/omnilib/omnilib.h"
-#include "platform/win/dospath.h"
+#include "platform/win/fsys.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -59,17 +60,18 @@ void delete_matching(std::string_view full) {
     std::string_view folder, pattern;
     split_dos(full, folder, pattern);
     if (pattern.empty()) return;
-    const DosPathResult dir = dos_map(folder.empty() ? std::string_view(".") : folder);
-    if (!dir.ok) return;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dir.path, ec)) {
-        const std::string name = entry.path().filename().string();
+    fsys::Folder dir;
+    if (dir.open(folder.empty() ? std::string_view(".") : folder) != 0) return;
+    std::vector<fsys::Entry> entries;
+    if (dir.list(entries) != 0) return;
+    for (const fsys::Entry& entry : entries) {
+        const std::string& name = entry.name;
         if (name.empty() || name[0] == '.') continue;
         if (!dos_pattern_match(pattern, name)) continue;
         struct stat st {};
-        if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (dir.stat(name, st) != 0 || !S_ISREG(st.st_mode)) continue;
         if ((st.st_mode & S_IWUSR) == 0) continue;
-        fs::remove(entry.path(), ec);
+        dir.unlink(name);
     }
 }
 
@@ -130,30 +132,29 @@ void Openan(const int32_t& unit, int32_t& flag, const int32_t& name_length, std:
         return;
     }
 
-    const DosPathResult mapped = dos_map(full);
-    std::error_code ec;
-    const bool exists = mapped.ok && !full.empty() && fs::exists(mapped.path, ec);
-
     if (status == open_exists) {
-        flag = exists ? 1 : 0;
+        flag = !full.empty() && fsys::exists(full) ? 1 : 0;
         return;
     }
 
     if (form != form_formatted && form != form_unformatted) fail(full, iostat::bad_argument);
     if (access < access_direct || access > access_append) fail(full, iostat::bad_argument);
 
+    // One step finds, checks and opens the file. A unit stays as it was
+    // when an old file is missing.
     flag = 0;
-    int32_t io = iostat::file_not_found;
-    if (!mapped.ok) {
-        io = iostat::path_not_found;
-    } else if (exists || status == open_new || status == open_unknown) {
-        io = open_unit(unit, mapped.path, static_cast<OpenStatus>(status), static_cast<Form>(form),
-                       static_cast<Access>(access), record_length);
-        if (io == iostat::ok) return;
+    std::unique_ptr<RecordFile> file;
+    const int32_t io = RecordFile::open_dos(full, static_cast<OpenStatus>(status), static_cast<Form>(form),
+                                            static_cast<Access>(access), record_length, file);
+    if (io == iostat::ok) {
+        attach_unit(unit, std::move(file));
+        return;
     }
-    if (!exists && status == open_old) {
+    if (status == open_old && (io == iostat::file_not_found || io == iostat::path_not_found)) {
         flag = 1;
         if (incoming == open_quiet) return;
+    } else {
+        close_unit(unit);
     }
     if (begins_lposn(buffer.view()) && io == iostat::access_denied) {
         flag = open_lposn_busy;

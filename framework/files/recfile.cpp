@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/win/fsys.h"
+
 namespace {
 
 constexpr uint8_t header_byte = 0x4B;
@@ -89,7 +91,8 @@ private:
 // part from dirty_lo_ to dirty_hi_ has not been written out yet.
 class FileDevice final : public ByteDevice {
 public:
-    FileDevice(int fd, bool writable, int64_t size) : fd_(fd), writable_(writable), size_(size), buf_(capacity) {}
+    FileDevice(int fd, bool writable, int64_t size, std::string name)
+        : fd_(fd), writable_(writable), size_(size), buf_(capacity), name_(std::move(name)) {}
     ~FileDevice() override { close(); }
 
     int32_t read(int64_t pos, uint8_t* out, std::size_t n, std::size_t& got) override {
@@ -167,7 +170,7 @@ public:
     int32_t truncate(int64_t length) override {
         if (!writable_) return iostat::access_denied;
         if (int32_t st = flush(); st != iostat::ok) return st;
-        if (::ftruncate(fd_, length) != 0) return write_status(errno);
+        if (const int e = fsys::truncate(fd_, length, name_); e != 0) return write_status(e);
         size_ = length;
         if (win_pos_ >= length) {
             win_pos_ = length;
@@ -225,17 +228,8 @@ private:
     }
 
     int32_t pwrite_all(int64_t pos, const uint8_t* in, std::size_t n) {
-        std::size_t done = 0;
-        while (done < n) {
-            const ssize_t r = ::pwrite(fd_, in + done, n - done, pos + static_cast<int64_t>(done));
-            if (r < 0) {
-                if (errno == EINTR) continue;
-                return write_status(errno);
-            }
-            if (r == 0) return iostat::write_error;
-            done += static_cast<std::size_t>(r);
-        }
-        return iostat::ok;
+        const int e = fsys::write_at(fd_, pos, in, n, name_);
+        return e == 0 ? iostat::ok : write_status(e);
     }
 
     int fd_;
@@ -247,6 +241,7 @@ private:
     bool dirty_ = false;
     std::size_t dirty_lo_ = 0;
     std::size_t dirty_hi_ = 0;
+    std::string name_;  // the file's name, for the file layer's test seam
 };
 
 int32_t open_status(int e, OpenStatus status) {
@@ -291,39 +286,84 @@ int32_t RecordFile::check_kind(Form form, Access access, int32_t record_length) 
     return iostat::ok;
 }
 
+namespace {
+
+// The flags of open(2) for a status; false for a status out of range.
+bool open_flags(OpenStatus status, int& flags) {
+    flags = O_RDWR | O_NONBLOCK;  // O_NONBLOCK: a pipe must not hang the open
+    switch (status) {
+        case OpenStatus::New: flags |= O_CREAT | O_EXCL; return true;
+        case OpenStatus::Unknown: flags |= O_CREAT; return true;
+        case OpenStatus::Old: return true;
+    }
+    return false;
+}
+
+bool read_only_refusal(int e) { return e == EACCES || e == EPERM || e == EROFS || e == ETXTBSY; }
+
+// Opens through the given routine, for reading and writing; a file that
+// may not be written is still opened for reading when it is "OLD".
+template <typename OpenFn>
+int open_either_way(OpenFn open_fn, int flags, OpenStatus status, fsys::Fd& fd, bool& writable) {
+    writable = true;
+    int e = open_fn(flags, fd);
+    if (e != 0 && status == OpenStatus::Old && read_only_refusal(e)) {
+        e = open_fn(O_RDONLY | O_NONBLOCK, fd);
+        writable = false;
+    }
+    return e;
+}
+
+}  // namespace
+
 int32_t RecordFile::open(const std::filesystem::path& path, OpenStatus status, Form form, Access access,
                          int32_t record_length, std::unique_ptr<RecordFile>& out) {
     out.reset();
     if (int32_t st = check_kind(form, access, record_length); st != iostat::ok) return st;
-    if (path.empty()) return iostat::bad_argument;
-    int flags = O_RDWR | O_CLOEXEC | O_NONBLOCK;  // O_NONBLOCK: a pipe must not hang the open
-    switch (status) {
-        case OpenStatus::New: flags |= O_CREAT | O_EXCL; break;
-        case OpenStatus::Unknown: flags |= O_CREAT; break;
-        case OpenStatus::Old: break;
-        default: return iostat::bad_argument;
-    }
+    int flags = 0;
+    if (path.empty() || !open_flags(status, flags)) return iostat::bad_argument;
+    fsys::Fd fd;
     bool writable = true;
-    int fd = ::open(path.c_str(), flags, 0666);
-    int e = errno;
-    if (fd < 0 && status == OpenStatus::Old && (e == EACCES || e == EPERM || e == EROFS || e == ETXTBSY)) {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        e = errno;
-        writable = false;
-    }
-    if (fd < 0) return open_status(e, status);
-    struct stat sb {};
-    if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
-        ::close(fd);
-        return iostat::not_a_file;
-    }
-    const int fl = ::fcntl(fd, F_GETFL);
-    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    const int e = open_either_way(
+        [&path](int fl, fsys::Fd& f) { return fsys::open_path(path, fl, 0666, f); }, flags, status, fd, writable);
+    if (e != 0) return open_status(e, status);
+    return adopt(std::move(fd), writable, path, {}, form, access, record_length, out);
+}
 
-    std::unique_ptr<RecordFile> f(
-        new RecordFile(std::make_unique<FileDevice>(fd, writable, static_cast<int64_t>(sb.st_size)), form, access,
-                       record_length));
+int32_t RecordFile::open_dos(std::string_view dos_path, OpenStatus status, Form form, Access access,
+                             int32_t record_length, std::unique_ptr<RecordFile>& out) {
+    out.reset();
+    if (int32_t st = check_kind(form, access, record_length); st != iostat::ok) return st;
+    int flags = 0;
+    if (!open_flags(status, flags)) return iostat::bad_argument;
+    fsys::Fd fd;
+    bool writable = true;
+    std::filesystem::path shown;
+    const int e = open_either_way(
+        [dos_path, &shown](int fl, fsys::Fd& f) { return fsys::open(dos_path, fl, 0666, f, &shown); }, flags, status,
+        fd, writable);
+    if (e != 0) {
+        if (fsys::refused(e)) return iostat::path_not_found;
+        // "OLD" on anything that is not there, a folder of the path included.
+        if (status == OpenStatus::Old && (e == ENOENT || e == ENOTDIR || e == ENAMETOOLONG))
+            return iostat::file_not_found;
+        return open_status(e, status);
+    }
+    return adopt(std::move(fd), writable, shown, std::string(dos_path), form, access, record_length, out);
+}
+
+int32_t RecordFile::adopt(fsys::Fd fd, bool writable, const std::filesystem::path& path, std::string dos_path,
+                          Form form, Access access, int32_t record_length, std::unique_ptr<RecordFile>& out) {
+    struct stat sb {};
+    if (::fstat(fd.get(), &sb) != 0 || !S_ISREG(sb.st_mode)) return iostat::not_a_file;
+    const int fl = ::fcntl(fd.get(), F_GETFL);
+    if (fl >= 0) ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);
+
+    std::unique_ptr<RecordFile> f(new RecordFile(
+        std::make_unique<FileDevice>(fd.release(), writable, static_cast<int64_t>(sb.st_size), path.filename().string()),
+        form, access, record_length));
     f->path_ = path;
+    f->dos_path_ = std::move(dos_path);
     if (access == Access::Append) {
         if (int32_t st = f->start_append(); st != iostat::ok) return st;
     }

@@ -51,7 +51,9 @@
 //
 // Every operation returns an I/O status: 0 success, -1 end of file, a
 // positive number an error (the iostat constants below). No exception leaves
-// this layer for an I/O condition. Paths are Linux paths.
+// this layer for an I/O condition. open() takes a Linux path; open_dos() a
+// DOS path, which the file layer (platform/win/fsys.h) resolves and opens in
+// one step, so the file opened lies in its drive's folder.
 #pragma once
 
 #include <cstddef>
@@ -62,6 +64,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/win/beneath.h"
 
 namespace iostat {
 inline constexpr int32_t ok = 0;
@@ -121,6 +125,11 @@ public:
     // max_record_bytes). On failure out stays empty and the status says why.
     static int32_t open(const std::filesystem::path& path, OpenStatus status, Form form, Access access,
                         int32_t record_length, std::unique_ptr<RecordFile>& out);
+    // The same for a DOS path; a path the DOS rules refuse, or one that leads
+    // outside its drive through a link, is path_not_found, and "OLD" on a
+    // path whose folder is missing file_not_found.
+    static int32_t open_dos(std::string_view dos_path, OpenStatus status, Form form, Access access,
+                            int32_t record_length, std::unique_ptr<RecordFile>& out);
     // The same over bytes in memory (tests, fuzzing); memory_bytes() shows them.
     static int32_t open_memory(std::vector<uint8_t> bytes, Form form, Access access, int32_t record_length,
                                std::unique_ptr<RecordFile>& out);
@@ -167,13 +176,18 @@ public:
     int32_t next_record() const { return next_record_; }
     bool is_open() const { return device_ != nullptr; }
     bool read_only() const;
+    // The Linux path (for a DOS path: as found).
     const std::filesystem::path& path() const { return path_; }
+    // The DOS path it was opened by (empty when opened by a Linux path).
+    const std::string& dos_path() const { return dos_path_; }
     // The bytes of a file opened with open_memory (nullptr for a real file).
     const std::vector<uint8_t>* memory_bytes() const;
 
 private:
     RecordFile(std::unique_ptr<ByteDevice> device, Form form, Access access, int32_t record_length);
     static int32_t check_kind(Form form, Access access, int32_t record_length);
+    static int32_t adopt(fsys::Fd fd, bool writable, const std::filesystem::path& path, std::string dos_path,
+                         Form form, Access access, int32_t record_length, std::unique_ptr<RecordFile>& out);
     int32_t start_append();
 
     int32_t begin_read();
@@ -189,6 +203,7 @@ private:
 
     std::unique_ptr<ByteDevice> device_;
     std::filesystem::path path_;
+    std::string dos_path_;
     Form form_;
     Access access_;
     int32_t record_length_;

@@ -1,13 +1,11 @@
 // The unit table.
 #include "framework/files/units.h"
 
+#include <cerrno>
 #include <map>
 #include <memory>
-#include <system_error>
 
-#include <unistd.h>
-
-namespace fs = std::filesystem;
+#include "platform/win/fsys.h"
 
 namespace {
 
@@ -80,42 +78,31 @@ int32_t replace_unit_lines(int32_t unit, const std::vector<std::string>& lines) 
         close_unit(unit);
         return iostat::access_denied;
     }
-    const fs::path target = f->path();
-    auto write_all = [&lines](RecordFile& file) {
-        for (const std::string& line : lines) {
-            if (const int32_t io = file.write_line(line); io != iostat::ok) return io;
+    std::string bytes;
+    for (const std::string& line : lines) {
+        if (line.size() > max_record_bytes) {
+            close_unit(unit);
+            return iostat::record_too_large;
         }
-        return iostat::ok;
-    };
-    std::unique_ptr<RecordFile> fresh;
-    fs::path beside;
-    if (!target.empty()) {
-        beside = target;
-        beside += "." + std::to_string(::getpid()) + ".new";
-        std::error_code ec;
-        fs::remove(beside, ec);
-        if (RecordFile::open(beside, OpenStatus::New, Form::Formatted, Access::Sequential, 0, fresh) != iostat::ok) {
-            fresh.reset();
-        }
+        bytes += line;
+        bytes += "\r\n";
     }
-    if (!fresh) {
+    fsys::Replacement fresh;
+    const int made = !f->dos_path().empty() ? fresh.begin(f->dos_path())
+                     : !f->path().empty()   ? fresh.begin_path(f->path())
+                                            : EINVAL;
+    if (made != 0) {
         int32_t io = f->rewind();
-        if (io == iostat::ok) io = write_all(*f);
+        for (std::size_t i = 0; io == iostat::ok && i < lines.size(); ++i) io = f->write_line(lines[i]);
         const int32_t closed = close_unit(unit);
         return io != iostat::ok ? io : closed;
     }
-    int32_t io = write_all(*fresh);
-    const int32_t closed = fresh->close();
-    if (io == iostat::ok) io = closed;
+    int e = fresh.write(bytes);
     close_unit(unit);
-    std::error_code ec;
-    if (io == iostat::ok) {
-        const fs::perms perms = fs::status(target, ec).permissions();
-        if (!ec) fs::permissions(beside, perms, ec);
-        ec.clear();
-        fs::rename(beside, target, ec);
-        if (ec) io = iostat::write_error;
+    if (e == 0) {
+        fresh.keep_target_mode();  // a file system without modes still takes the lines
+        e = fresh.commit(fsys::Sync::none);
     }
-    if (io != iostat::ok) fs::remove(beside, ec);
-    return io;
+    if (e == 0) return iostat::ok;
+    return (e == ENOSPC || e == EDQUOT || e == EFBIG) ? iostat::disk_full : iostat::write_error;
 }

@@ -40,6 +40,7 @@ int32_t close_all_units();
 
 // Makes the lines the whole new content of the formatted file on the unit
 // and closes the unit. The lines go into a file beside the old one, which is
-// then renamed over it, so that a crash leaves the old file or the new one;
-// when no file can be made beside it, the old file is written in place.
+// then renamed over it (platform/win/fsys.h), so that a killed program leaves
+// the old file or the new one; when no file can be made beside it, the old
+// file is written in place.
 int32_t replace_unit_lines(int32_t unit, const std::vector<std::string>& lines);

@@ -22,6 +22,7 @@
 #include "incl/skd_pos.h"
 #include "platform/omnilib/omnilib.h"
 #include "platform/win/codepage.h"
+#include "platform/win/fsys.h"
 #include "platform/win/profile.h"
 
 BatchControl startup_batch;
@@ -206,6 +207,9 @@ void Inialr(const ProgramHeader& h) {
     int32_t status = 0;
     const int32_t action_len = static_cast<int32_t>(clamp_n(h.action_length, h.action_word.size()));
     Pfadx(1, status, action_len, h.action_word.view());
+    // Temp files that killed writers left in the work and plan folders.
+    fsys::sweep_temp_files(".");
+    fsys::sweep_temp_files(path_entry(kPlanPath));
     // 6. Locking off until the version record says otherwise.
     skd_pos.set(plan_locking, 0);
     // 7. The version letter.

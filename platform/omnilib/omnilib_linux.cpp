@@ -3,6 +3,7 @@
 #include "platform/qwin/shell.h"
 #include "platform/win/codepage.h"
 #include "platform/win/dospath.h"
+#include "platform/win/fsys.h"
 
 #include <algorithm>
 #include <atomic>
@@ -75,14 +76,8 @@ std::filesystem::path temp_beside(const std::filesystem::path& target) {
 // Writes content into a new temporary file beside target and renames it over
 // target. False on any failure; target is then unchanged.
 bool replace_file(const std::filesystem::path& target, std::string_view content, mode_t mode = 0644) {
-    const std::filesystem::path tmp = temp_beside(target);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) return false;
-    bool ok = write_all(fd, content) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(tmp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    fsys::Replacement r;
+    return r.begin_path(target, mode) == 0 && r.write(content) == 0 && r.commit() == 0;
 }
 
 // Position locks (the file layout and the rules are in the header).
@@ -675,51 +670,32 @@ int32_t LinuxOmnilib::temporary_speichern_dlg(WindowHandle, int32_t param) {
     return answer == box_ok || answer == box_yes ? 1 : 0;
 }
 
+// The copy is written beside the target and renamed over it, both in the
+// folder that the target's path leads to when it is checked.
 int32_t LinuxOmnilib::copyf(std::string_view source, std::string_view target) {
     const std::string_view s = omni_text(source);
     const std::string_view t = omni_text(target);
     if (s.empty() || t.empty()) return omni_bad_argument;
-    const DosPathResult rs = dos_map(s);
-    const DosPathResult rt = dos_map(t);
-    if (!rs.ok || !rt.ok) return omni_bad_argument;
-    const int in = ::open(rs.path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return omni_io_error;
+    fsys::Fd in;
+    const int opened = fsys::open(s, O_RDONLY, 0, in);
+    if (fsys::refused(opened) || fsys::refused(fsys::check(t))) return omni_bad_argument;
     struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
-        return omni_io_error;
-    }
-    const std::filesystem::path tmp = temp_beside(rt.path);
-    const int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
-        ::close(in);
-        return omni_io_error;
-    }
-    bool ok = true;
+    if (opened != 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return omni_io_error;
+    fsys::Replacement out;
+    const int made = out.begin(t, 0600);
+    if (made != 0) return fsys::refused(made) ? omni_bad_argument : omni_io_error;
     char buf[65536];
     for (;;) {
-        const ssize_t n = ::read(in, buf, sizeof buf);
+        const ssize_t n = ::read(in.get(), buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ok = false;
-            break;
+            return omni_io_error;
         }
         if (n == 0) break;
-        if (!write_all(out, std::string_view(buf, static_cast<std::size_t>(n)))) {
-            ok = false;
-            break;
-        }
+        if (out.write(std::string_view(buf, static_cast<std::size_t>(n))) != 0) return omni_io_error;
     }
-    ::close(in);
-    ok = ok && ::fchmod(out, (st.st_mode & 0777) | S_IRUSR | S_IWUSR) == 0;
-    ok = ok && ::fsync(out) == 0;
-    ok = ::close(out) == 0 && ok;
-    if (ok) ok = ::rename(tmp.c_str(), rt.path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return omni_io_error;
-    }
-    return omni_ok;
+    if (out.set_mode((st.st_mode & 0777) | S_IRUSR | S_IWUSR) != 0) return omni_io_error;
+    return out.commit() == 0 ? omni_ok : omni_io_error;
 }
 
 std::string LinuxOmnilib::modify_date(std::string_view path) {

@@ -1,6 +1,7 @@
 #include "platform/trandat/trandat.h"
 
 #include "platform/win/dospath.h"
+#include "platform/win/fsys.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,7 +26,6 @@ constexpr std::size_t max_name = 64;
 constexpr std::size_t max_path = 259;
 constexpr std::uintmax_t max_file_size = 64u * 1024u * 1024u;
 
-std::atomic<unsigned> temp_counter{0};
 std::atomic<int32_t> rz_man_events{0};
 
 // A caller's text up to its first NUL, cut to cap bytes.
@@ -136,71 +136,40 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 
 // --- files ----------------------------------------------------------------
 
-std::optional<std::filesystem::path> map_path(std::string_view dos) {
+// The DOS path of a caller's text, or nothing when it cannot be used.
+std::optional<std::string> dos_file(std::string_view dos) {
     const std::string_view t = trim_path(dos);
-    if (t.empty()) return std::nullopt;
-    const DosPathResult r = dos_map(t);
-    if (!r.ok) return std::nullopt;
-    return r.path;
+    if (t.empty() || !dos_map(t).ok) return std::nullopt;
+    return std::string(t);
 }
 
 // Reads a whole file: st_ok, st_open (missing or unreadable), st_memory (too big).
-int16_t read_file(const std::filesystem::path& p, std::string& out) {
+int16_t read_file(std::string_view dos, std::string& out) {
     out.clear();
-    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return st_open;
+    fsys::Fd fd;
+    if (fsys::open(dos, O_RDONLY, 0, fd) != 0) return st_open;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return st_open;
-    }
-    if (static_cast<std::uintmax_t>(st.st_size) > max_file_size) {
-        ::close(fd);
-        return st_memory;
-    }
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return st_open;
+    if (static_cast<std::uintmax_t>(st.st_size) > max_file_size) return st_memory;
     char buf[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
             return st_open;
         }
         if (n == 0) break;
         out.append(buf, static_cast<std::size_t>(n));
-        if (out.size() > max_file_size) {
-            ::close(fd);
-            return st_memory;
-        }
+        if (out.size() > max_file_size) return st_memory;
     }
-    ::close(fd);
     return st_ok;
 }
 
-int16_t write_file(const std::filesystem::path& target, std::string_view content) {
-    const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                             std::to_string(temp_counter.fetch_add(1)) + ".tmp";
-    const std::filesystem::path tmp = target.parent_path() / name;
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return st_open;
-    bool ok = true;
-    std::string_view rest = content;
-    while (ok && !rest.empty()) {
-        const ssize_t n = ::write(fd, rest.data(), rest.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-        } else {
-            rest.remove_prefix(static_cast<std::size_t>(n));
-        }
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(tmp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return st_memory;
-    }
+// Writes the file beside the old one and renames it over it.
+int16_t write_file(std::string_view dos, std::string_view content) {
+    fsys::Replacement r;
+    if (r.begin(dos, 0644) != 0) return st_open;
+    if (r.write(content) != 0 || r.commit() != 0) return st_memory;
     return st_ok;
 }
 
@@ -339,7 +308,7 @@ struct BindTable {
 struct BindState {
     bool active = false;
     int32_t mode = 0;
-    std::filesystem::path file;
+    std::string file;  // DOS path
     BindTable table;
 };
 
@@ -421,7 +390,7 @@ int16_t parse_bind(std::string_view text, BindTable& t) {
 }
 
 // Reads a bind file: st_open when missing, st_version when unreadable.
-int16_t load_bind_file(const std::filesystem::path& p, BindTable& t) {
+int16_t load_bind_file(std::string_view p, BindTable& t) {
     std::string text;
     const int16_t rs = read_file(p, text);
     if (rs != st_ok) return rs;
@@ -539,7 +508,7 @@ int16_t LoadSetLoadName(int32_t load_case, std::string_view name, LoadData& h) {
 
 int16_t LoadSerializeData(int32_t mode, std::string_view path, LoadData& h) {
     if (mode != 0 && mode != 1) return st_index;
-    const auto p = map_path(path);
+    const auto p = dos_file(path);
     if (mode == 0) {
         if (!h.allocated) return st_index;
         if (!p) return st_open;
@@ -609,10 +578,9 @@ int16_t Get_Position_Name(std::string_view position_path, std::span<char> name, 
     position_number = pp->number;
     file_number = pp->file;
     if (pp->number < 1) return 0;
-    const auto plan = map_path(pp->folder + "PLANN");
-    if (!plan) return st_open;
-    const int fd = ::open(plan->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return st_open;
+    fsys::Fd plan;
+    if (fsys::open(pp->folder + "PLANN", O_RDONLY, 0, plan) != 0) return st_open;
+    const int fd = plan.get();
     char rec[400];
     const off_t at = static_cast<off_t>(pp->number - 1) * 400;
     std::size_t got = 0;
@@ -622,7 +590,7 @@ int16_t Get_Position_Name(std::string_view position_path, std::span<char> name, 
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }
-    ::close(fd);
+    plan.reset();
     if (got < sizeof rec) return 0;
     const auto trimmed = [](std::string_view s) {
         std::size_t n = s.size();
@@ -643,7 +611,7 @@ int16_t Get_Project_Name(std::string_view position_path, std::span<char> buf) {
     if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.remove_suffix(1);
     const auto sep = folder.find_last_of("\\/");
     if (sep == std::string_view::npos) return 0;
-    const auto file = map_path(std::string(folder.substr(0, sep + 1)) + "$.NAM");
+    const auto file = dos_file(std::string(folder.substr(0, sep + 1)) + "$.NAM");
     if (!file) return st_open;
     std::string text;
     if (read_file(*file, text) != st_ok) return st_open;
@@ -698,7 +666,7 @@ void trandat_clear_programs() { programs().entries.clear(); }
 int16_t InitBindData(std::string_view path, int32_t mode, int32_t& count) {
     BindState& b = bind_state();
     b = BindState{};
-    const auto p = map_path(path);
+    const auto p = dos_file(path);
     if (mode == 1) {
         count = 0;
         if (!p) return st_open;
@@ -770,10 +738,10 @@ int16_t CheckTree(std::string_view project_path, std::span<char> source_file, st
     put_text("", dependent_file);
     const std::string own(trim_path(project_path));
     if (!parse_position_path(own)) return st_open;
-    const auto p = map_path(own);
+    const auto p = dos_file(own);
     if (!p) return st_open;
     struct stat own_st {};
-    if (::stat(p->c_str(), &own_st) != 0) return errno == ENOENT ? st_ok : st_open;
+    if (const int e = fsys::stat(*p, own_st); e != 0) return e == ENOENT ? st_ok : st_open;
     BindTable t;
     if (load_bind_file(*p, t) != st_ok) {
         put_text(own, dependent_file);
@@ -788,9 +756,8 @@ int16_t CheckTree(std::string_view project_path, std::span<char> source_file, st
             return st_open;
         }
         const std::string src_file = src->folder + src->stem + ".017";
-        const auto sp = map_path(src_file);
         struct stat src_st {};
-        const bool present = sp && ::stat(sp->c_str(), &src_st) == 0;
+        const bool present = dos_file(src_file) && fsys::stat(src_file, src_st) == 0;
         if (!present || newer(src_st, own_st)) {
             put_text(src_file, source_file);
             put_text(own, dependent_file);

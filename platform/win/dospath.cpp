@@ -8,14 +8,15 @@
 // depend on the order in which the folder lists them.
 #include "platform/win/dospath.h"
 
-#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
 #include <vector>
 
+#include "platform/win/beneath.h"
 #include "platform/win/codepage.h"
 
 namespace {
@@ -85,26 +86,6 @@ std::string apply_components(std::vector<std::string>& stack, const std::vector<
     return {};
 }
 
-char32_t fold_case(char32_t u) {
-    if (u >= 'a' && u <= 'z') return u - 0x20;
-    if (u >= 0xE0 && u <= 0xFE && u != 0xF7) return u - 0x20;
-    if (u == 0xFF) return 0x178;
-    return u;
-}
-
-// A name as folded characters; undecodable bytes stand for themselves in a
-// range no character uses, so such names only match byte for byte.
-std::u32string fold_name(std::string_view utf8) {
-    std::u32string out;
-    std::size_t pos = 0;
-    while (pos < utf8.size()) {
-        const std::size_t at = pos;
-        const auto u = utf8_decode(utf8, pos);
-        out += u ? fold_case(*u) : static_cast<char32_t>(0x110000 + static_cast<unsigned char>(utf8[at]));
-    }
-    return out;
-}
-
 bool upper_equal_ascii(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -117,49 +98,6 @@ bool upper_equal_ascii(std::string_view a, std::string_view b) {
 bool is_null_device(std::string_view name) {
     const std::size_t dot = name.find('.');
     return upper_equal_ascii(name.substr(0, dot), "NUL");
-}
-
-// The entry of folder dir whose name matches want (UTF-8), if any.
-std::optional<std::string> find_entry(const fs::path& dir, const std::string& want) {
-    const std::u32string key = fold_name(want);
-    std::optional<std::string> best;
-    std::error_code ec;
-    fs::directory_iterator it(dir, ec);
-    if (ec) return std::nullopt;
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec) break;
-        std::string name = it->path().filename().string();
-        if (name == want) return name;
-        if (fold_name(name) != key) continue;
-        if (!best || name < *best) best = std::move(name);
-    }
-    return best;
-}
-
-// True when p lies in root or below it, element by element.
-bool is_within(const fs::path& root, const fs::path& p) {
-    auto r = root.begin();
-    auto q = p.begin();
-    for (; r != root.end(); ++r, ++q) {
-        if (r->empty()) continue;  // trailing separator of the root
-        if (q == p.end() || *r != *q) return false;
-    }
-    return true;
-}
-
-// Follows a chain of links starting at p (a link itself or not) and tells
-// whether every step stays in root.
-bool links_stay_within(const fs::path& root, fs::path p) {
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(p, ec))) return true;
-        fs::path target = fs::read_symlink(p, ec);
-        if (ec) return false;
-        p = target.is_absolute() ? target : p.parent_path() / target;
-        const fs::path real = fs::weakly_canonical(p, ec);
-        if (ec || !is_within(root, real)) return false;
-    }
-    return false;  // a loop
 }
 
 fs::path normal_folder(const fs::path& folder) {
@@ -176,13 +114,6 @@ std::string join_folder(const std::vector<std::string>& comps) {
     std::string s;
     for (const auto& c : comps) s += "\\" + c;
     return s;
-}
-
-DosPathResult refuse(std::string why, std::string_view dos_path) {
-    DosPathResult r;
-    r.ok = false;
-    r.error = std::move(why) + ": \"" + dos_to_utf8(dos_path) + "\"";
-    return r;
 }
 
 }  // namespace
@@ -240,22 +171,26 @@ std::string dos_current_folder() {
     return join_folder(state().current_folder);
 }
 
-DosPathResult dos_map(std::string_view dos_path) {
+int dos_split(std::string_view dos_path, DosParts& out, std::string* why) {
+    out = DosParts{};
+    const auto fail = [why, dos_path](int err, std::string text) {
+        if (why != nullptr) *why = std::move(text) + ": \"" + dos_to_utf8(dos_path) + "\"";
+        return err;
+    };
     std::string_view s = dos_path;
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-    if (s.empty()) return refuse("empty path", dos_path);
+    if (s.empty()) return fail(EINVAL, "empty path");
 
     // Drive, root and starting folder, read under the lock.
-    char drive = 0;
-    std::optional<fs::path> root;
     std::vector<std::string> stack;
     {
         std::lock_guard lock(state_mutex());
         const DriveState& st = state();
+        char drive = 0;
         bool own_drive = true;
         if (s.size() >= 2 && s[1] == ':') {
             const auto i = drive_index(s[0]);
-            if (!i) return refuse("invalid drive", dos_path);
+            if (!i) return fail(EINVAL, "invalid drive");
             drive = static_cast<char>('A' + *i);
             own_drive = drive == st.current_drive;
             s.remove_prefix(2);
@@ -263,61 +198,48 @@ DosPathResult dos_map(std::string_view dos_path) {
             drive = st.current_drive;
         }
         const auto i = drive_index(drive);
-        if (!i || !st.drives[static_cast<std::size_t>(*i)]) return refuse(std::string("unknown drive ") + drive + ":", dos_path);
-        root = st.drives[static_cast<std::size_t>(*i)];
+        if (!i || !st.drives[static_cast<std::size_t>(*i)])
+            return fail(ENODEV, std::string("unknown drive ") + drive + ":");
+        out.root = *st.drives[static_cast<std::size_t>(*i)];
         const bool absolute = !s.empty() && is_separator(s.front());
-        if (absolute && s.size() >= 2 && is_separator(s[1])) return refuse("network paths are not supported", dos_path);
+        if (absolute && s.size() >= 2 && is_separator(s[1])) return fail(EINVAL, "network paths are not supported");
         if (!absolute && own_drive) stack = st.current_folder;
     }
 
     const std::string err = apply_components(stack, split(s));
-    if (!err.empty()) return refuse(err, dos_path);
+    if (!err.empty()) return fail(err.starts_with("path leaves") ? EXDEV : EINVAL, err);
 
     if (!stack.empty() && is_null_device(stack.back())) {
-        DosPathResult r;
+        out.null_device = true;
+        return 0;
+    }
+    out.names.reserve(stack.size());
+    for (const std::string& comp : stack) out.names.push_back(dos_to_utf8(comp));
+    return 0;
+}
+
+DosPathResult dos_map(std::string_view dos_path) {
+    DosPathResult r;
+    DosParts parts;
+    if (dos_split(dos_path, parts, &r.error) != 0) return r;
+    if (parts.null_device) {
         r.ok = true;
         r.path = "/dev/null";
         return r;
     }
-
-    // Each component in its stored spelling while the folders exist; the
-    // first missing one and all after it as written.
-    fs::path p = *root;
-    std::vector<std::string> names;
-    bool exists = true;
-    for (const std::string& comp : stack) {
-        std::string name = dos_to_utf8(comp);
-        if (exists) {
-            std::error_code ec;
-            std::optional<std::string> found;
-            if (fs::is_directory(p, ec)) found = find_entry(p, name);
-            if (found) name = std::move(*found);
-            else exists = false;
-        }
-        p /= name;
-        names.push_back(std::move(name));
+    // Each name that exists in its stored spelling, the first missing one and
+    // all after it as written; a link that leads outside the drive's folder
+    // refuses the path, also one to a missing target (a create would follow it).
+    const int e = fsys::map_below(parts.root, parts.names, r.path);
+    if (e != 0) {
+        r.path.clear();
+        const char* why = e == ELOOP   ? "path holds a loop of links"
+                          : e == EXDEV ? "path leaves its drive's folder through a link"
+                                       : "path cannot be resolved";
+        r.error = std::string(why) + ": \"" + dos_to_utf8(dos_path) + "\"";
+        return r;
     }
-
-    // A symbolic link inside the drive may point anywhere: what it resolves
-    // to must still lie in the drive's folder. Every link on the way is
-    // followed by hand as well, since a link to a missing target (which a
-    // create would follow) does not resolve as a whole path.
-    std::error_code ec;
-    const fs::path real_root = fs::weakly_canonical(*root, ec);
-    if (ec) return refuse("drive folder cannot be resolved", dos_path);
-    const fs::path real = fs::weakly_canonical(p, ec);
-    if (ec) return refuse("path cannot be resolved", dos_path);
-    if (!is_within(real_root, real)) return refuse("path leaves its drive's folder through a link", dos_path);
-    fs::path prefix = *root;
-    for (const std::string& name : names) {
-        prefix /= name;
-        if (!links_stay_within(real_root, prefix))
-            return refuse("path leaves its drive's folder through a link", dos_path);
-    }
-
-    DosPathResult r;
     r.ok = true;
-    r.path = std::move(p);
     return r;
 }
 

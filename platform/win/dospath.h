@@ -4,12 +4,19 @@
 // in its folder (the programs spell one file several ways), a trailing dot of a
 // component is dropped ("ARB1." is "ARB1"), and a path that would leave its
 // drive's folder is refused. "NUL" names the null device.
+//
+// The lookup is cheap where the programs spell a name as it is stored: a
+// whole path is tried as spelt in one call, and a folder is listed only when
+// that misses (platform/win/beneath.h). The file layer (platform/win/fsys.h)
+// opens, makes, renames and deletes DOS paths in the same walk that checks
+// them; dos_map gives a Linux path for messages and for reading.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -37,6 +44,18 @@ struct DosPathResult {
 // can be created. "NUL" (any case, any folder, with or without an extension)
 // maps to /dev/null.
 DosPathResult dos_map(std::string_view dos_path);
+
+// A DOS path taken apart: the folder of its drive and the names below it
+// (UTF-8, without ".", ".." and trailing dots), or the null device.
+struct DosParts {
+    fs::path root;
+    std::vector<std::string> names;
+    bool null_device = false;
+};
+// 0, or EINVAL (an empty or malformed path), ENODEV (an unknown drive),
+// EXDEV (".." above the drive's folder); why then says it in words. Nothing
+// on disk is looked at.
+int dos_split(std::string_view dos_path, DosParts& out, std::string* why = nullptr);
 
 // Convenience: the mapped path or an empty path when refused.
 fs::path dos_to_linux(std::string_view dos_path);

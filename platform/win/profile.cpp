@@ -2,7 +2,6 @@
 #include "platform/win/profile.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -11,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include <unistd.h>
+#include "platform/win/fsys.h"
 
 namespace {
 
@@ -145,11 +144,6 @@ bool has_line_break_or_nul(std::string_view s) {
     return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-std::string temp_name(const fs::path& file) {
-    static std::atomic<unsigned> counter{0};
-    return file.filename().string() + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-}
-
 bool replace_file(const fs::path& link_or_file, const std::string& content) {
     // A profile that is a link to a shared file stays a link: the file it
     // points to is replaced.
@@ -159,28 +153,10 @@ bool replace_file(const fs::path& link_or_file, const std::string& content) {
         file = fs::weakly_canonical(file, lec);
         if (lec) return false;
     }
-    const fs::path tmp = file.parent_path() / temp_name(file);
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out.is_open()) return false;
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.close();
-        if (out.fail()) {
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    const auto st = fs::status(file, ec);
-    if (!ec && fs::exists(st)) fs::permissions(tmp, st.permissions(), ec);
-    fs::rename(tmp, file, ec);
-    if (ec) {
-        std::error_code ec2;
-        fs::remove(tmp, ec2);
-        return false;
-    }
-    return true;
+    fsys::Replacement fresh;
+    if (fresh.begin_path(file) != 0 || fresh.write(content) != 0) return false;
+    fresh.keep_target_mode();  // a file system without modes still takes the profile
+    return fresh.commit(fsys::Sync::none) == 0;
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win/beneath.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -9,13 +12,16 @@ namespace {
 
 // Drive C: is a fresh folder holding
 //   BCONF, SKELDAU/W1/D1/PLANN, SKELDAU/W1/D1/ARB1, SKELDAU/p1w/NAMPR.TXT;
-// drive D: a second folder holding DATEN.
-class DosPath : public ::testing::Test {
+// drive D: a second folder holding DATEN. The parameter: whole paths through
+// openat2 (true) or the walk name by name (false).
+class DosPath : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
+        fsys::use_openat2(GetParam());
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
         base_ = fs::temp_directory_path() /
-                ("skd_dospath_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                ("skd_dospath_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" + name);
         fs::remove_all(base_);
         c_ = base_ / "c";
         d_ = base_ / "d";
@@ -33,6 +39,7 @@ protected:
         dos_set_current('C', "\\");
     }
     void TearDown() override {
+        fsys::use_openat2(true);
         dos_clear_drives();
         fs::remove_all(base_);
     }
@@ -41,7 +48,10 @@ protected:
     fs::path base_, c_, d_;
 };
 
-TEST_F(DosPath, MapsComponentsCaseInsensitively) {
+INSTANTIATE_TEST_SUITE_P(Resolution, DosPath, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "openat2" : "walk"; });
+
+TEST_P(DosPath, MapsComponentsCaseInsensitively) {
     struct Case {
         const char* dos;
         fs::path want;  // below drive C: unless absolute
@@ -75,14 +85,14 @@ TEST_F(DosPath, MapsComponentsCaseInsensitively) {
     EXPECT_EQ(dos_to_linux(std::string_view("ARB1\0\0 \0", 8)), c_ / "SKELDAU/W1/D1/ARB1");
 }
 
-TEST_F(DosPath, DosLettersInNames) {
+TEST_P(DosPath, DosLettersInNames) {
     // Bytes are code page 437; names on disk are UTF-8; ä finds Ä.
     touch(c_ / "WÄRME.DAT");
     EXPECT_EQ(dos_to_linux("C:\\W\x84RME.DAT"), c_ / "WÄRME.DAT");
     EXPECT_EQ(dos_to_linux("C:\\\x9A" "BER"), c_ / "ÜBER");
 }
 
-TEST_F(DosPath, PrefersExactSpellingThenSortedOrder) {
+TEST_P(DosPath, PrefersExactSpellingThenSortedOrder) {
     touch(c_ / "bconf");
     touch(c_ / "Bconf");
     EXPECT_EQ(dos_to_linux("C:\\bconf"), c_ / "bconf");
@@ -93,7 +103,7 @@ TEST_F(DosPath, PrefersExactSpellingThenSortedOrder) {
     EXPECT_EQ(dos_to_linux("C:\\Skeldau\\W1\\D1\\PLANN"), c_ / "SKELDAU/W1/D1/PLANN");
 }
 
-TEST_F(DosPath, CurrentFolderAndDriveRelativePaths) {
+TEST_P(DosPath, CurrentFolderAndDriveRelativePaths) {
     dos_set_current('c', "\\SKELDAU\\W1");
     EXPECT_EQ(dos_current_drive(), 'C');
     EXPECT_EQ(dos_current_folder(), "\\SKELDAU\\W1");
@@ -113,14 +123,14 @@ TEST_F(DosPath, CurrentFolderAndDriveRelativePaths) {
     EXPECT_EQ(dos_to_linux("C:BCONF"), c_ / "BCONF");  // C: is no longer current: its root
 }
 
-TEST_F(DosPath, NullDevice) {
+TEST_P(DosPath, NullDevice) {
     for (const char* p : {"NUL", "nul", "C:\\SKELDAU\\nul.lst", "C:\\NEU\\NUL", "Nul.", "NUL  "})
         EXPECT_EQ(dos_to_linux(p), fs::path("/dev/null")) << p;
     EXPECT_NE(dos_to_linux("C:\\NULL"), fs::path("/dev/null"));
     EXPECT_NE(dos_to_linux("C:\\NUL\\X"), fs::path("/dev/null"));
 }
 
-TEST_F(DosPath, RefusesBadPaths) {
+TEST_P(DosPath, RefusesBadPaths) {
     const std::string_view bad[] = {
         "",
         "   ",
@@ -148,7 +158,7 @@ TEST_F(DosPath, RefusesBadPaths) {
     EXPECT_FALSE(dos_drive_folder('C').has_value());
 }
 
-TEST_F(DosPath, RefusesLinksLeavingTheDrive) {
+TEST_P(DosPath, RefusesLinksLeavingTheDrive) {
     fs::create_directories(base_ / "outside");
     touch(base_ / "outside" / "secret");
     fs::create_directory_symlink(base_ / "outside", c_ / "LINK");
@@ -168,7 +178,7 @@ TEST_F(DosPath, RefusesLinksLeavingTheDrive) {
     EXPECT_EQ(r.path, c_ / "INSIDE/W1/D1/PLANN");
 }
 
-TEST_F(DosPath, InitFromEnvironment) {
+TEST_P(DosPath, InitFromEnvironment) {
     const char* old = std::getenv("SKD_ROOT");
     const std::string saved = old ? old : "";
     setenv("SKD_ROOT", d_.c_str(), 1);

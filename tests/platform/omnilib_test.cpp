@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fsys_faults.h"
+
 #include "support/files.h"
 
 #include <algorithm>
@@ -710,6 +712,38 @@ TEST(RecordingOmnilib, RecordsCallsAndAnswersFromScript) {
     EXPECT_EQ(rec.calls()[0].args, std::vector<std::string>{"KALON2.EXE"});
     EXPECT_EQ(rec.calls()[1].args, (std::vector<std::string>{"7", "C:\\SKELDAU\\W7\\D1\\"}));
     EXPECT_EQ(rec.calls()[7].args, (std::vector<std::string>{"3", "2"}));
+}
+
+// Each file-changing call of a copy failing in turn: the copy says so and
+// the target keeps its bytes; no temp file stays.
+TEST_F(OmnilibTest, EveryFailedCallOfACopyIsReportedAndLeavesTheTarget) {
+    const fs::path d1 = root / "SKELDAU" / "W7" / "D1";
+    uint64_t failures = 0;
+    const uint64_t calls = fsysfaults::fail_each_call(
+        [&] {
+            spit(d1 / "dat0007.001", "neu");
+            spit(root / "arb1", "alt");
+        },
+        [&] { return o.copyf("C:\\SKELDAU\\W7\\D1\\DAT0007.001", "C:\\ARB1") == omni_ok; },
+        [&](bool ok) {
+            failures += ok ? 0 : 1;
+            EXPECT_EQ(slurp(root / "arb1"), ok ? "neu" : "alt");
+            for (const auto& e : fs::directory_iterator(root))
+                EXPECT_FALSE(fsys::is_temp_name(e.path().filename().string())) << e.path();
+        });
+    EXPECT_EQ(failures, calls);
+}
+
+// A copy to the null device writes nowhere: no temp file beside it, the
+// device stays a device.
+TEST_F(OmnilibTest, CopyToTheNullDeviceWritesNothing) {
+    spit(root / "arb1", "alt");
+    EXPECT_EQ(o.copyf("C:\\ARB1", "NUL"), omni_ok);
+    EXPECT_EQ(o.copyf("C:\\ARB1", "C:\\SKELDAU\\nul.lst"), omni_ok);
+    struct stat st {};
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_FALSE(fs::exists(root / "SKELDAU" / "nul.lst"));
 }
 
 }  // namespace

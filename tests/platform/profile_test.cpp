@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fsys_faults.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -187,6 +189,18 @@ TEST_F(Profile, WriteThroughALinkKeepsTheLink) {
     ASSERT_TRUE(profile_write_string(link, "a", "k", "2"));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(read(), "[a]\r\nk=2\r\n");
+}
+
+// Each file-changing call of a write failing in turn: false, and the file
+// as it was (a mode that cannot be copied does not stop the write).
+TEST_F(Profile, AFailedWriteIsReportedAndKeepsTheFile) {
+    fsysfaults::fail_each_call([&] { write("[Graphic]\r\nRes=3\r\n"); },
+                               [&] { return profile_write_string(ini_, "Graphic", "Res", "4"); },
+                               [&](bool ok) {
+                                   EXPECT_EQ(read(), ok ? "[Graphic]\r\nRes=4\r\n" : "[Graphic]\r\nRes=3\r\n");
+                                   for (const auto& e : fs::directory_iterator(dir_))
+                                       EXPECT_EQ(e.path().filename(), "skeldau.ini");
+                               });
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fsys_faults.h"
+
 #include "support/files.h"
 
 #include <cstdlib>
@@ -338,6 +340,28 @@ TEST(Trandat, ProjectManagerSignalIsCounted) {
     const int32_t before = trandat_rz_man_events();
     EXPECT_EQ(Set_RZMan_Event(), 0);
     EXPECT_EQ(trandat_rz_man_events(), before + 1);
+}
+
+// Each file-changing call of a write failing in turn: the status says so
+// and the old file stays whole.
+TEST_F(TrandatTest, EveryFailedCallOfAWriteIsReportedAndKeepsTheOldFile) {
+    LoadData h;
+    fill_export(h, true);
+    uint64_t failures = 0;
+    const uint64_t calls = fsysfaults::fail_each_call(
+        [&] { spit(d1 / "dat0003.017", "alt"); }, [&] { return LoadSerializeData(0, f017, h) == 0; },
+        [&](bool ok) {
+            failures += ok ? 0 : 1;
+            const std::string now = slurp(d1 / "dat0003.017");
+            if (ok) {
+                EXPECT_TRUE(now.starts_with("SKDLOAD 1\n")) << now;
+            } else {
+                EXPECT_EQ(now, "alt");
+            }
+            for (const auto& e : fs::directory_iterator(d1))
+                EXPECT_FALSE(fsys::is_temp_name(e.path().filename().string())) << e.path();
+        });
+    EXPECT_EQ(failures, calls);
 }
 
 }  // namespace

@@ -39,6 +39,7 @@
 #include "platform/qwin/terminal_shell.h"
 #include "platform/win/codepage.h"
 #include "platform/win/dospath.h"
+#include "platform/win/fsys.h"
 #include "tools/tool_entry.h"
 
 namespace fs = std::filesystem;
@@ -191,6 +192,9 @@ int cmd_start(const std::vector<std::string>& a) {
     const auto root = enter(a[0]);
     if (!root) return kBadArguments;
     if (project_current() == 0) return refuse("Es ist kein Projekt eingestellt (rzman use).");
+    // Temp files that killed writers left in the work and plan folders.
+    fsys::sweep_temp_files(kWorkFolder);
+    fsys::sweep_temp_files(plan_folder_of(project_current()));
     std::string command = program;
     if (a.size() == 3) {
         int32_t number = 0;
