@@ -14,6 +14,7 @@
 // its recording double and the shell by the headless one.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -122,11 +123,28 @@ inline void reset_areas() {
     startup_batch = BatchControl{};
 }
 
+// Removes everything below folder except the folders of the installation,
+// which are kept (making folders again for every input would cost more than
+// the reading).
+inline void clear_folder(const fs::path& folder) {
+    const fs::path kept[] = {product_folder(), program_folder(), work_folder(), product_folder() / "W1",
+                             plan_folder()};
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+        const bool keep = std::find(std::begin(kept), std::end(kept), e.path()) != std::end(kept) &&
+                          e.is_directory(ec) && !e.is_symlink(ec);
+        if (keep)
+            clear_folder(e.path());
+        else
+            fs::remove_all(e.path(), ec);
+    }
+}
+
 // The fresh start of one input (see above).
 inline void begin_input() {
     reset_areas();
+    clear_folder(drive_root());
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(drive_root(), ec)) fs::remove_all(e.path(), ec);
     fs::create_directories(program_folder(), ec);
     fs::create_directories(work_folder(), ec);
     fs::create_directories(plan_folder(), ec);
