@@ -165,6 +165,25 @@ inline void begin_input() {
     lmhelp_reset();
 }
 
+// The manager's state file "RECHNEN" of the installation (framework/project/
+// pfad.h): record 1 the value 1, records 2 to 4 blank, records 5 to 14 the
+// path-table entries 1 to 10 as set above.
+inline std::string state_file() {
+    std::string s(52, ' ');
+    s[0] = 1;
+    s[1] = 0;
+    s += std::string(3 * 52, ' ');
+    for (int32_t i = 1; i <= 10; ++i) {
+        const std::string_view p = i == 1 ? kProgramFolder : i == 2 ? kPlanFolder : i == 4 || i == 8 ? kWorkFolder : "";
+        std::string rec(52, ' ');
+        rec[0] = static_cast<char>(p.size());
+        rec[1] = 0;
+        rec.replace(2, p.size(), p);
+        s += rec;
+    }
+    return s;
+}
+
 inline void put_file(const fs::path& p, std::string_view bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
