@@ -283,9 +283,11 @@ bool profile_write_string(const fs::path& file, std::string_view section, std::s
     const std::string new_entry = std::string(entry ? stored_key : key) + "=" + std::string(value);
 
     // A line that something is written after needs a whole line end: the
-    // last line of the file may have none, or a CR alone.
-    const auto end_before_more = [&](const Line& l) {
-        return l.end.empty() || l.end == "\r" ? eol : l.end;
+    // last line of the file may have none (it gets the file's), or a CR
+    // alone, which an LF completes (a CR before it stays in the line).
+    const auto end_before_more = [&](const Line& l) -> std::string_view {
+        if (l.end.empty()) return eol;
+        return l.end == "\r" ? "\r\n" : l.end;
     };
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const Line& l = lines[i];

@@ -175,9 +175,9 @@ TEST_F(Profile, CarriageReturnEndsTheLastLine) {
         const char* value;
         const char* after;
     } cases[] = {
-        // a key added after it: the CR becomes the file's line end
+        // a key added after it: an LF completes the CR
         {"[Graphic]\r\nBreite=640\r", "Graphic", "Hoehe", "480", "[Graphic]\r\nBreite=640\r\nHoehe=480\r\n"},
-        {"[Graphic]\nBreite=640\r", "Graphic", "Hoehe", "480", "[Graphic]\nBreite=640\nHoehe=480\n"},
+        {"[Graphic]\nBreite=640\r", "Graphic", "Hoehe", "480", "[Graphic]\nBreite=640\r\nHoehe=480\n"},
         // a section added after it
         {"[Graphic]\r\nBreite=640\r", "Neu", "k", "1", "[Graphic]\r\nBreite=640\r\n\r\n[Neu]\r\nk=1\r\n"},
         // a key before it changed: the last line stays as it was
@@ -192,6 +192,12 @@ TEST_F(Profile, CarriageReturnEndsTheLastLine) {
         EXPECT_EQ(profile_get_string(ini_, "Graphic", "Breite", "", 80), "640") << c.before;
         EXPECT_EQ(profile_get_string(ini_, c.section, c.key, "", 80), c.value) << c.before;
     }
+    // A CR before the last one belongs to the value, before and after.
+    write("[a]\nk=1\r\r");
+    EXPECT_EQ(profile_get_string(ini_, "a", "k", "", 80), "1\r");
+    ASSERT_TRUE(profile_write_string(ini_, "b", "m", "2"));
+    EXPECT_EQ(read(), "[a]\nk=1\r\r\n\n[b]\nm=2\n");
+    EXPECT_EQ(profile_get_string(ini_, "a", "k", "", 80), "1\r");
     // The last key itself replaced: its line keeps the CR as its end.
     write("[a]\r\nk=1\r");
     ASSERT_TRUE(profile_write_string(ini_, "a", "k", "2"));
