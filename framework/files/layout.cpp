@@ -667,6 +667,10 @@ int32_t LayoutCursor::next(const LayoutData& d, Sink& sink, bool items) {
             ++pc_;
             break;
         case Op::Slash:
+            // Each line ended counts as a step, so that nested repeats of
+            // "/" cannot make lines without bound.
+            steps += n.repeat - 1;
+            if (steps > kLayoutMaxSteps) layout_fail(n.column, "layout runs too long without a field");
             for (int32_t k = 0; k < n.repeat; ++k) sink.new_line();
             ++pc_;
             break;

@@ -92,7 +92,8 @@
 // Bounds, so that a hostile layout cannot run away: repeat counts at most
 // kLayoutMaxRepeat, field widths and X counts at most kLayoutMaxWidth, groups
 // nested at most kLayoutMaxDepth deep, lines at most kLayoutMaxLine columns,
-// at most kLayoutMaxSteps descriptors done between two fields.
+// at most kLayoutMaxSteps descriptors done between two fields (a repeated /
+// counting once for every line it ends).
 #pragma once
 
 #include <array>

@@ -72,13 +72,22 @@ Parsed parse_line(std::string_view text) {
     return p;
 }
 
+// Lines end at LF, a CR before it belonging to the line end. The last line
+// of a file may end in a CR alone: that CR is its line end too, so that a
+// value never holds it.
 std::vector<Line> split_lines(std::string_view content) {
     std::vector<Line> lines;
     std::size_t pos = 0;
     while (pos < content.size()) {
         const std::size_t lf = content.find('\n', pos);
         if (lf == std::string_view::npos) {
-            lines.push_back({content.substr(pos), {}});
+            std::string_view text = content.substr(pos);
+            std::string_view end;
+            if (text.back() == '\r') {
+                text.remove_suffix(1);
+                end = content.substr(content.size() - 1);
+            }
+            lines.push_back({text, end});
             break;
         }
         std::size_t end = lf;
@@ -249,24 +258,28 @@ bool profile_write_string(const fs::path& file, std::string_view section, std::s
     };
     const std::string new_entry = std::string(entry ? stored_key : key) + "=" + std::string(value);
 
+    // A line that something is written after needs a whole line end: the
+    // last line of the file may have none (it gets the file's), or a CR
+    // alone, which an LF completes (a CR before it stays in the line).
+    const auto end_before_more = [&](const Line& l) -> std::string_view {
+        if (l.end.empty()) return eol;
+        return l.end == "\r" ? "\r\n" : l.end;
+    };
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const Line& l = lines[i];
         if (entry && i == *entry) {
-            put_line(new_entry, l.end.empty() ? std::string_view() : l.end);
+            put_line(new_entry, l.end);
             continue;
         }
         if (!entry && sec && i == *last) {
-            put_line(l.text, l.end.empty() ? eol : l.end);
+            put_line(l.text, end_before_more(l));
             put_line(new_entry, eol);
             continue;
         }
-        put_line(l.text, l.end);
+        put_line(l.text, !sec && i + 1 == lines.size() ? end_before_more(l) : l.end);
     }
     if (!sec) {
-        if (!lines.empty()) {
-            if (lines.back().end.empty()) out += eol;
-            if (!trim(lines.back().text).empty()) out += eol;
-        }
+        if (!lines.empty() && !trim(lines.back().text).empty()) out += eol;
         put_line("[" + std::string(section) + "]", eol);
         put_line(new_entry, eol);
     }

@@ -167,6 +167,46 @@ TEST_F(Profile, WriteLineEnds) {
     EXPECT_EQ(read(), "\xEF\xBB\xBF[a]\r\nk=5\r\n");
 }
 
+// A last line that ends in CR without LF: the CR is its line end, never part
+// of the value, and a write keeps every other value as it was.
+TEST_F(Profile, CarriageReturnEndsTheLastLine) {
+    const struct {
+        const char* before;
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* after;
+    } cases[] = {
+        // a key added after it: an LF completes the CR
+        {"[Graphic]\r\nBreite=640\r", "Graphic", "Hoehe", "480", "[Graphic]\r\nBreite=640\r\nHoehe=480\r\n"},
+        {"[Graphic]\nBreite=640\r", "Graphic", "Hoehe", "480", "[Graphic]\nBreite=640\r\nHoehe=480\n"},
+        // a section added after it
+        {"[Graphic]\r\nBreite=640\r", "Neu", "k", "1", "[Graphic]\r\nBreite=640\r\n\r\n[Neu]\r\nk=1\r\n"},
+        // a key before it changed: the last line stays as it was
+        {"[Graphic]\r\nRes=1\r\nBreite=640\r", "Graphic", "Res", "2", "[Graphic]\r\nRes=2\r\nBreite=640\r"},
+    };
+    for (const auto& c : cases) {
+        write(c.before);
+        EXPECT_EQ(profile_get_string(ini_, "Graphic", "Breite", "", 80), "640") << c.before;
+        EXPECT_EQ(profile_get_int(ini_, "Graphic", "Breite", 0), 640) << c.before;
+        ASSERT_TRUE(profile_write_string(ini_, c.section, c.key, c.value)) << c.before;
+        EXPECT_EQ(read(), c.after) << c.before;
+        EXPECT_EQ(profile_get_string(ini_, "Graphic", "Breite", "", 80), "640") << c.before;
+        EXPECT_EQ(profile_get_string(ini_, c.section, c.key, "", 80), c.value) << c.before;
+    }
+    // A CR before the last one belongs to the value, before and after.
+    write("[a]\nk=1\r\r");
+    EXPECT_EQ(profile_get_string(ini_, "a", "k", "", 80), "1\r");
+    ASSERT_TRUE(profile_write_string(ini_, "b", "m", "2"));
+    EXPECT_EQ(read(), "[a]\nk=1\r\r\n\n[b]\nm=2\n");
+    EXPECT_EQ(profile_get_string(ini_, "a", "k", "", 80), "1\r");
+    // The last key itself replaced: its line keeps the CR as its end.
+    write("[a]\r\nk=1\r");
+    ASSERT_TRUE(profile_write_string(ini_, "a", "k", "2"));
+    EXPECT_EQ(read(), "[a]\r\nk=2\r");
+    EXPECT_EQ(profile_get_string(ini_, "a", "k", "", 80), "2");
+}
+
 TEST_F(Profile, WriteRefusesWhatOneLineCannotHold) {
     write("[a]\r\nk=1\r\n");
     const struct {

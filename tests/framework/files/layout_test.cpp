@@ -279,6 +279,15 @@ TEST(LayoutParse, NestingIsBounded) {
     EXPECT_THROW(w.finish(), LayoutError);
     LayoutWriter x(Layout::parse("(9999(9999(9999(' '))))"));
     EXPECT_THROW(x.finish(), LayoutError);
+    // Each line that a repeated "/" ends counts: nested repeats of "/" cannot
+    // make billions of lines (this one would make 4.9 billion before it
+    // reached the item).
+    LayoutWriter y(Layout::parse("(78(902(78(902/))/))"));
+    EXPECT_THROW(y << 1, LayoutError);
+    LayoutWriter z(Layout::parse("(20(10000/))"));
+    EXPECT_THROW(z.finish(), LayoutError);
+    // as long as the lines stay within the bound, they are written
+    EXPECT_EQ(layout_write(Layout::parse("(5(10000/),I1)"), std::vector<LayoutItem>{7}).size(), 50001u);
 }
 
 // Reading ---------------------------------------------------------------
