@@ -30,7 +30,6 @@
 namespace {
 
 constexpr int32_t kSpare = 0;
-constexpr int32_t kHighestFile = 999;
 // The data file that is never deleted as free.
 constexpr int32_t kKeptFile = 15;
 // Units of the store.
@@ -39,9 +38,6 @@ constexpr int32_t kRecordUnit = 3;
 constexpr int32_t kClosedAtEnd = 14;
 // Where Potxa reads the description when unit 11 carries the listing.
 constexpr int32_t kPotxaSpareUnit = 98;
-// The program-name file.
-constexpr std::string_view kProgramNames = "pronamew";
-constexpr int32_t kProgramNameRecord = 58;
 
 bool file_present(std::string_view dos) {
     const DosPathResult r = dos_map(dos);

@@ -52,20 +52,34 @@ std::string written(const COMPOS& p) {
     return arbi();
 }
 
+// With locking on: a position held by another user is never taken over; a
+// granted lock may still end the take-over, but only as a reported failure
+// (a project folder that cannot be used, a number outside the plan).
 void read_with_lock(int32_t answer) {
     fuzzing::omni().clear();
     fuzzing::omni().set_result("LockPosition", answer);
     skd_pos.set(plan_locking, 1);
     set_path_entry(2, fuzzing::kPlanFolder);
     COMPOS p;
-    const bool ended = fuzzing::ends_program([&] {
+    int32_t code = 0;
+    bool ended = false;
+    try {
         Pllir(kUnit, p.name, p.number, p.handed_on, p.file_flags, p.ints, p.reals, p.title1, p.title2, p.text34,
               p.file1_name, p.type, p.version, p.program_title, p.names14, p.type_index, p.project_path_len,
               p.project_path, p.position_path_len, p.position_path, p.line20_len, p.line20);
-    });
+    } catch (const ProgramExit& e) {
+        ended = true;
+        code = e.code;
+    }
     skd_pos.set(plan_locking, 0);
+    release_taken_lock();
     if (find_unit(kUnit) != nullptr) std::abort();
-    if (ended != (answer != 0)) std::abort();  // a refused lock must end, a granted one not
+    if (answer != 0 && !ended) std::abort();  // another user's position was taken over
+    if (ended && code == 0) std::abort();     // a take-over that did not happen ends as a failure
+    const bool reported = fuzzing::omni().count("Error_Message") + fuzzing::omni().count("Error_Message_Openan") +
+                              fuzzing::omni().count("Message_LockPosition") >
+                          0;
+    if (ended && !reported) std::abort();  // and says why
     if (!ended && path_entry(2) != p.project_path.view().substr(0, static_cast<std::size_t>(p.project_path_len)))
         std::abort();
 }
