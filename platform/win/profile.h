@@ -10,8 +10,10 @@
 // n - 1 characters and the NUL.
 //
 // Files are bytes: nothing is converted between code pages here. Lines end at
-// LF; a CR before it is not part of the line. A UTF-8 byte-order mark at the
-// start is skipped when reading and kept when writing.
+// LF; a CR before it is not part of the line, and a CR that ends the file
+// ends its last line, so a value never holds the line end (a write after
+// such a line completes it with LF). A UTF-8 byte-order mark at the start is
+// skipped when reading and kept when writing.
 //
 // Writing replaces the key's line (or adds it after the last line of the
 // section that is not blank, or adds the section at the end of the file) and
