@@ -282,6 +282,19 @@ int Folder::stat(const std::string& name, struct stat& out) const {
     return errno_of(::fstatat(fd_.get(), name.c_str(), &out, AT_SYMLINK_NOFOLLOW));
 }
 
+int Folder::open_file(const std::string& name, int flags, mode_t mode, Fd& out) const {
+    out.reset();
+    if (!fd_) return EBADF;
+    if (!plain_name(name)) return EINVAL;
+    if (changes(flags)) {
+        if (const int e = fault(Call::open, name); e != 0) return e;
+    }
+    out.reset(::openat(fd_.get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!out) return errno;
+    if ((flags & O_CREAT) != 0) forget_listings();
+    return 0;
+}
+
 int Folder::unlink(const std::string& name) {
     if (!fd_) return EBADF;
     if (!plain_name(name)) return EINVAL;
@@ -383,6 +396,17 @@ int Replacement::begin_path(const fs::path& target, mode_t mode) {
     folder_.reset(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder_) return errno;
     shown_ = target;
+    return make(mode);
+}
+
+int Replacement::begin_in(const Folder& folder, const std::string& name, mode_t mode) {
+    abort();
+    if (folder.fd() < 0) return EBADF;
+    if (!plain_name(name)) return EISDIR;
+    folder_.reset(::fcntl(folder.fd(), F_DUPFD_CLOEXEC, 0));
+    if (!folder_) return errno;
+    target_ = name;
+    shown_ = folder.shown() / name;
     return make(mode);
 }
 

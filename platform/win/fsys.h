@@ -91,6 +91,9 @@ public:
     int list(std::vector<Entry>& out) const;
     // The entry itself (a link is not followed).
     int stat(const std::string& name, struct stat& out) const;
+    // Opens an entry by its name as stored, with open(2)'s flags as
+    // fsys::open takes them; a link is never followed (ELOOP).
+    int open_file(const std::string& name, int flags, mode_t mode, Fd& out) const;
     int unlink(const std::string& name);
 
 private:
@@ -125,6 +128,8 @@ public:
     // mode: of the new file, less the umask.
     int begin(std::string_view dos_target, mode_t mode = 0666);
     int begin_path(const fs::path& target, mode_t mode = 0666);
+    // The target as an entry of a folder held open, by its name as stored.
+    int begin_in(const Folder& folder, const std::string& name, mode_t mode = 0666);
 
     int fd() const { return fd_.get(); }
     const fs::path& shown() const { return shown_; }
