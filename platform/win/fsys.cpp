@@ -201,6 +201,31 @@ int mkdir(std::string_view dos_path, mode_t mode) {
     return e;
 }
 
+int mkdirs(std::string_view dos_path, mode_t mode) {
+    DosParts p;
+    if (const int e = dos_split(dos_path, p); e != 0) return e;
+    if (p.null_device) return ENOTDIR;
+    std::vector<std::string> names;
+    for (const std::string& name : p.names) {
+        names.push_back(name);
+        Fd there;
+        const int found = folder_below(p.root, names, there);
+        if (found != ENOENT) {
+            if (found != 0) return found;
+            continue;
+        }
+        if (const int e = fault(Call::mkdir, name); e != 0) return e;
+        Spot s;
+        if (const int e = s.find(p.root, names); e != 0) return e;
+        const int e = errno_of(::mkdirat(s.folder(), s.name().c_str(), mode));
+        if (e == 0) forget_listings();
+        // EEXIST: made meanwhile, or a file (the next step or the last look finds out).
+        if (e != 0 && e != EEXIST) return e;
+    }
+    Fd last;
+    return folder_below(p.root, p.names, last);
+}
+
 // ------------------------------------------------------------- transfers
 
 int write_all(int fd, const void* data, std::size_t n, std::string_view name) {

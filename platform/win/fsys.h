@@ -72,6 +72,9 @@ int rename(std::string_view from, std::string_view to);
 // A second name for a file; EEXIST when the new name is there.
 int link(std::string_view from, std::string_view to);
 int mkdir(std::string_view dos_path, mode_t mode = 0777);
+// Makes a folder and the missing ones above it; 0 also when it is there.
+// ENOTDIR when the path (or a folder on the way) is another file.
+int mkdirs(std::string_view dos_path, mode_t mode = 0777);
 
 // Transfers on a descriptor, through the seam; name only tells the seam
 // which file. write_all and write_at write everything or fail.
