@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
+#include <string_view>
 #include <map>
 #include <sstream>
 
@@ -17,6 +17,7 @@
 #include "framework/files/units.h"
 #include "incl/mpull.h"
 #include "platform/win/codepage.h"
+#include "platform/win/fsys.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -415,10 +416,13 @@ int32_t help_build(std::string_view source, HelpFiles& out, std::string& error) 
 }
 
 int32_t help_write(const std::filesystem::path& stem, const HelpFiles& files) {
+    // Each file is replaced whole or stays as it was.
     const auto write = [](const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
-        std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return static_cast<bool>(out);
+        fsys::Replacement out;
+        if (out.begin_path(p) != 0) return false;
+        out.keep_target_mode();  // a file system without modes still takes the file
+        return out.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) == 0 &&
+               out.commit() == 0;
     };
     std::filesystem::path num = stem, hlp = stem;
     num += ".num";

@@ -90,6 +90,7 @@ struct HelpFiles {
 // Builds the two files from a help source. Returns 0, or the line number of
 // the first fault with its description in error (German).
 int32_t help_build(std::string_view source, HelpFiles& out, std::string& error);
-// Writes stem + ".num" and stem + ".hlp"; 0, or -1 when a file cannot be
-// written.
+// Writes stem + ".num" and stem + ".hlp", each through a temp file beside
+// it that is renamed over it; 0, or -1 when a file cannot be written (that
+// file then keeps its old bytes).
 int32_t help_write(const std::filesystem::path& stem, const HelpFiles& files);

@@ -214,8 +214,10 @@ int32_t handover_write(const int32_t& unit, const COMPOS& p, const int32_t& path
     const int32_t st = replace_unit_lines(unit, lines);
 
     if (skd_pos.on(plan_locking)) {
-        UnLockPosition(p.number, path_entry(2));
-        if (p.number == posfiles.lock_number) posfiles.lock_number = 0;
+        // A lock file that could not be changed stays noted as this run's,
+        // so that the end of the run tries once more.
+        const int32_t released = UnLockPosition(p.number, path_entry(2));
+        if (p.number == posfiles.lock_number && released != omni_io_error) posfiles.lock_number = 0;
     }
     return st;
 }

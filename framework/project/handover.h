@@ -45,7 +45,9 @@ inline constexpr std::string_view kHandoverName = "arbi";
 // is path-table entry path_index (1 to 10) with its length, else the given
 // path with the given length. Returns 0 or the I/O status of the write that
 // failed; the old "arbi" is then unchanged (unless no file could be made
-// beside it, when it is written in place). The lock is released either way.
+// beside it, when it is written in place). The lock is released either way;
+// a release that cannot change the lock file (omni_io_error) is tried again
+// at the end of the run (release_taken_lock).
 int32_t Plsir(const int32_t& unit, const Text<16>& name, const int32_t& number, const int32_t& handed_on,
               const Text<20>& file_flags, const std::array<int16_t, 15>& ints, const std::array<float, 15>& reals,
               const Text<50>& title1, const Text<50>& title2, const Text<34>& text34, const Text<14>& text14,

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <charconv>
 #include <ctime>
-#include <fstream>
 #include <memory>
 #include <system_error>
 
@@ -23,6 +22,11 @@
 #include "incl/skd_pos.h"
 #include "platform/win/codepage.h"
 #include "platform/win/dospath.h"
+#include "platform/win/fsys.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -49,14 +53,31 @@ InstallStatus failed(std::string m) { return {install_failed, std::move(m)}; }
 
 std::string to_utf8(std::string_view dos) { return dos_to_utf8(text_trim_right(dos)); }
 
-fs::path linux_path(std::string_view dos) { return dos_to_linux(dos); }
-
 std::string project_folder_of(int32_t project) { return "C:\\SKELDAU\\W" + std::to_string(project) + "\\"; }
 
-bool exists_dos(std::string_view dos) {
-    const fs::path p = linux_path(dos);
-    std::error_code ec;
-    return !p.empty() && fs::exists(p, ec);
+bool exists_dos(std::string_view dos) { return fsys::exists(dos); }
+
+std::error_code system_error_of(int err) { return std::error_code(err, std::generic_category()); }
+
+// Copies a file of the build (a Linux path) to a DOS path, with the source's
+// mode bits, through a temp file beside the target.
+int copy_in(const fs::path& from, std::string_view to) {
+    fsys::Fd in;
+    if (const int e = fsys::open_path(from, O_RDONLY, 0, in); e != 0) return e;
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0) return errno;
+    fsys::Replacement out;
+    if (const int e = out.begin(to); e != 0) return e;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(in.get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) break;
+        if (const int e = out.write(std::string_view(buf, static_cast<std::size_t>(n))); e != 0) return e;
+    }
+    if (const int e = out.set_mode(st.st_mode & 07777); e != 0) return e;
+    return out.commit(fsys::Sync::none);
 }
 
 // The UTF-8 text in the DOS code page; false when a character has no place
@@ -67,9 +88,9 @@ bool to_dos(std::string_view utf8, std::string& dos) {
 }
 
 // Writes text lines (each ended by CR LF) as the whole new file.
-bool write_lines(const fs::path& p, const std::vector<std::string>& lines) {
+bool write_lines(std::string_view dos, const std::vector<std::string>& lines) {
     std::unique_ptr<RecordFile> f;
-    if (RecordFile::open(p, OpenStatus::Unknown, Form::Formatted, Access::Sequential, 0, f) != iostat::ok)
+    if (RecordFile::open_dos(dos, OpenStatus::Unknown, Form::Formatted, Access::Sequential, 0, f) != iostat::ok)
         return false;
     int32_t st = iostat::ok;
     for (const auto& l : lines)
@@ -80,9 +101,9 @@ bool write_lines(const fs::path& p, const std::vector<std::string>& lines) {
 
 // Writes `count` records of a direct-access file, record n from make(n).
 template <typename F>
-bool write_direct(const fs::path& p, int32_t reclen, int32_t count, F make) {
+bool write_direct(std::string_view dos, int32_t reclen, int32_t count, F make) {
     std::unique_ptr<RecordFile> f;
-    if (RecordFile::open(p, OpenStatus::New, Form::Unformatted, Access::Direct, reclen, f) != iostat::ok)
+    if (RecordFile::open_dos(dos, OpenStatus::New, Form::Unformatted, Access::Direct, reclen, f) != iostat::ok)
         return false;
     int32_t st = iostat::ok;
     for (int32_t n = 1; n <= count && st == iostat::ok; ++n) {
@@ -160,8 +181,8 @@ std::string now_text() {
 // name (12) and long name (30); false when there is none.
 bool program_name_record(int32_t recno, std::string& file_name, std::string& long_name) {
     std::unique_ptr<RecordFile> f;
-    const fs::path p = linux_path(std::string(kWorkFolder) + "pronamew");
-    if (RecordFile::open(p, OpenStatus::Old, Form::Unformatted, Access::Direct, kProgramNameRecordLen, f) !=
+    const std::string p = std::string(kWorkFolder) + "pronamew";
+    if (RecordFile::open_dos(p, OpenStatus::Old, Form::Unformatted, Access::Direct, kProgramNameRecordLen, f) !=
         iostat::ok)
         return false;
     std::vector<uint8_t> rec;
@@ -179,9 +200,9 @@ bool program_name_record(int32_t recno, std::string& file_name, std::string& lon
 Text<5> program_version(const Text<5>& type) {
     const int32_t recno = program_record(type);
     std::unique_ptr<RecordFile> f;
-    const fs::path p = linux_path(std::string(kProgramFolder) + std::string(kVersionFile));
+    const std::string p = std::string(kProgramFolder) + std::string(kVersionFile);
     if (recno < 1 ||
-        RecordFile::open(p, OpenStatus::Old, Form::Unformatted, Access::Direct, kVersionRecordLen, f) != iostat::ok)
+        RecordFile::open_dos(p, OpenStatus::Old, Form::Unformatted, Access::Direct, kVersionRecordLen, f) != iostat::ok)
         return Text<5>();
     std::vector<uint8_t> rec;
     const bool ok = f->read_record(recno, rec) == iostat::ok;
@@ -270,20 +291,19 @@ InstallStatus install_layout(const fs::path& root, const fs::path& seed_folder) 
     if (install_present()) return refused("In " + root.string() + " liegt schon eine Installation.");
 
     for (const std::string_view folder : {kProductFolder, kProgramFolder, kDatabaseFolder, kWorkFolder}) {
-        fs::create_directories(linux_path(folder), ec);
-        if (ec)
-            return failed("Der Ordner " + std::string(folder) + " kann nicht angelegt werden: " + system_reason(ec));
+        if (const int e = fsys::mkdirs(folder); e != 0)
+            return failed("Der Ordner " + std::string(folder) +
+                          " kann nicht angelegt werden: " + system_reason(system_error_of(e)));
     }
     for (const auto& s : kSeedFiles) {
-        const fs::path target = linux_path(std::string(s[1]) + std::string(s[0]));
-        fs::copy_file(seed_folder / s[0], target, fs::copy_options::overwrite_existing, ec);
-        if (ec)
-            return failed("Die Grunddatei " + std::string(s[0]) + " kann nicht kopiert werden: " + system_reason(ec));
+        if (const int e = copy_in(seed_folder / s[0], std::string(s[1]) + std::string(s[0])); e != 0)
+            return failed("Die Grunddatei " + std::string(s[0]) +
+                          " kann nicht kopiert werden: " + system_reason(system_error_of(e)));
     }
 
     // The manager's state file: records 1 to 4, then the path table through
     // the framework's record routine.
-    const fs::path state = linux_path(std::string(kWorkFolder) + std::string(kManagerStateFile));
+    const std::string state = std::string(kWorkFolder) + std::string(kManagerStateFile);
     const bool state_ok = write_direct(state, kStateRecordLen, kStatePathRecord - 1, [](int32_t n) {
         RecordBuilder b;
         if (n == 1) b.put_i16(1).put_text("", 50);
@@ -307,12 +327,12 @@ InstallStatus install_layout(const fs::path& root, const fs::path& seed_folder) 
         if (status != 0) return failed("Die Datei RECHNEN kann nicht geschrieben werden.");
     }
     const std::vector<std::string> nampr{" ", std::string(kProductFolder), std::string(kWorkFolder)};
-    if (!write_lines(linux_path(std::string(kWorkFolder) + std::string(kCurrentProjectFile)), nampr))
+    if (!write_lines(std::string(kWorkFolder) + std::string(kCurrentProjectFile), nampr))
         return failed("Die Datei NAMPR.TXT kann nicht angelegt werden.");
     // The hand-over file must exist before a program writes it.
-    if (!write_lines(linux_path(std::string(kWorkFolder) + std::string(kHandoverName)), {}))
+    if (!write_lines(std::string(kWorkFolder) + std::string(kHandoverName), {}))
         return failed("Die Übergabedatei arbi kann nicht angelegt werden.");
-    if (!write_lines(linux_path(std::string(kProductFolder) + std::string(kEditorCallFile)), {}))
+    if (!write_lines(std::string(kProductFolder) + std::string(kEditorCallFile), {}))
         return failed("Die Datei cpr00000.000 kann nicht angelegt werden.");
     return {};
 }
@@ -327,17 +347,16 @@ InstallStatus project_create(int32_t number, std::string_view name) {
     const std::string folder = project_folder_of(number);
     const std::string plan = plan_folder_of(number);
     if (exists_dos(folder)) return refused("Projekt " + std::to_string(number) + " ist schon vorhanden.");
-    std::error_code ec;
-    fs::create_directories(linux_path(plan), ec);
-    if (ec) return failed("Der Projektordner kann nicht angelegt werden: " + system_reason(ec));
+    if (const int e = fsys::mkdirs(plan); e != 0)
+        return failed("Der Projektordner kann nicht angelegt werden: " + system_reason(system_error_of(e)));
 
     std::string nam = dos;
     nam.resize(kProjectNameLen, ' ');
-    if (!write_lines(linux_path(folder + "$.NAM"), {nam})) return failed("Die Datei $.NAM kann nicht angelegt werden.");
-    const bool plan_ok = write_direct(linux_path(plan + "PLANN"), kPlanRecordLen, kPlanPositions,
+    if (!write_lines(folder + "$.NAM", {nam})) return failed("Die Datei $.NAM kann nicht angelegt werden.");
+    const bool plan_ok = write_direct(plan + "PLANN", kPlanRecordLen, kPlanPositions,
                                       [](int32_t) { return std::vector<uint8_t>(kPlanRecordLen, ' '); });
     if (!plan_ok) return failed("Der Plan PLANN kann nicht angelegt werden.");
-    const bool positn_ok = write_direct(linux_path(plan + "POSITN"), kPositnRecordLen, kPositnRecords, [](int32_t) {
+    const bool positn_ok = write_direct(plan + "POSITN", kPositnRecordLen, kPositnRecords, [](int32_t) {
         RecordBuilder b;
         for (int32_t s = 0; s < kPositnEntries; ++s) b.put_text(kFreeEntry, kPositnEntryLen);
         return b.bytes();
@@ -347,7 +366,7 @@ InstallStatus project_create(int32_t number, std::string_view name) {
     // start-up reads lines 2 to 5 as the second control value, the first
     // single print value, the first batch integer and the fifth control value.
     const std::vector<std::string> steuern{"  " + std::to_string(kPositnRecords), "   0", "   0", "   0", "   1"};
-    if (!write_lines(linux_path(plan + "STEUERN"), steuern))
+    if (!write_lines(plan + "STEUERN", steuern))
         return failed("Die Steuerdatei STEUERN kann nicht angelegt werden.");
     set_entry(kPlanPath, plan);
     int32_t status = 0;
@@ -356,21 +375,26 @@ InstallStatus project_create(int32_t number, std::string_view name) {
 
     // Its lines in the editor-call file: the project folder for the editor
     // (columns 20 on) and the plan folder's "Wn" part (columns 20 to 22).
-    const fs::path cpr = linux_path(std::string(kProductFolder) + std::string(kEditorCallFile));
-    std::ofstream out(cpr, std::ios::binary | std::ios::app);
     const std::string pad(13, ' ');
-    out << "$NAME:" << pad << "SKELDAU\\W" << number << "\r\n" << "$PFAD:" << pad << plan.substr(11) << "\r\n";
-    out.close();
-    if (!out) return failed("Die Datei cpr00000.000 kann nicht geschrieben werden.");
+    const std::string lines =
+        "$NAME:" + pad + "SKELDAU\\W" + std::to_string(number) + "\r\n" + "$PFAD:" + pad + plan.substr(11) + "\r\n";
+    fsys::Fd cpr;
+    if (fsys::open(std::string(kProductFolder) + std::string(kEditorCallFile), O_WRONLY | O_CREAT | O_APPEND, 0666,
+                   cpr) != 0 ||
+        fsys::write_all(cpr.get(), lines.data(), lines.size(), kEditorCallFile) != 0)
+        return failed("Die Datei cpr00000.000 kann nicht geschrieben werden.");
     return {install_ok, "Projekt " + std::to_string(number) + " \"" + std::string(name) + "\" angelegt."};
 }
 
 InstallStatus project_name(int32_t number, std::string& name) {
     if (auto s = check_project_number(number); !s.ok()) return s;
-    std::ifstream in(linux_path(project_folder_of(number) + "$.NAM"), std::ios::binary);
-    if (!in) return refused("Projekt " + std::to_string(number) + " ist nicht vorhanden.");
+    std::unique_ptr<RecordFile> in;
+    if (RecordFile::open_dos(project_folder_of(number) + "$.NAM", OpenStatus::Old, Form::Formatted, Access::Sequential,
+                             0, in) != iostat::ok)
+        return refused("Projekt " + std::to_string(number) + " ist nicht vorhanden.");
     std::string line;
-    std::getline(in, line);
+    if (in->read_line(line) != iostat::ok) line.clear();
+    in->close();
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string_view v(line);
     name = std::string(text_trim_right(v.substr(0, std::min<std::size_t>(v.size(), kProjectNameLen))));
@@ -492,8 +516,8 @@ InstallStatus position_create(int32_t project, std::string_view name, std::strin
     const std::size_t s = static_cast<std::size_t>((free_number - 1) % kPositnEntries);
     std::unique_ptr<RecordFile> f;
     std::vector<uint8_t> rec;
-    const fs::path positn = linux_path(plan_folder_of(project) + "POSITN");
-    if (RecordFile::open(positn, OpenStatus::Old, Form::Unformatted, Access::Direct, kPositnRecordLen, f) !=
+    const std::string positn = plan_folder_of(project) + "POSITN";
+    if (RecordFile::open_dos(positn, OpenStatus::Old, Form::Unformatted, Access::Direct, kPositnRecordLen, f) !=
             iostat::ok ||
         f->read_record(q, rec) != iostat::ok || rec.size() != static_cast<std::size_t>(kPositnRecordLen))
         return failed("Die Positionsdatei POSITN kann nicht gelesen werden.");

@@ -176,10 +176,8 @@ void load_and_find(int32_t unit, int32_t& status, int32_t name_length, std::stri
 // ending the program.
 std::unique_ptr<RecordFile> open_plain(std::string_view dos, OpenStatus st, Form form, Access access,
                                        int32_t reclen) {
-    const DosPathResult m = dos_map(dos);
-    if (!m.ok) return nullptr;
     std::unique_ptr<RecordFile> f;
-    if (RecordFile::open(m.path, st, form, access, reclen, f) != iostat::ok) return nullptr;
+    if (RecordFile::open_dos(dos, st, form, access, reclen, f) != iostat::ok) return nullptr;
     return f;
 }
 
@@ -208,6 +206,13 @@ std::string c_text(std::string_view s) {
     return std::string(text_trim_right(s.substr(0, nul)));
 }
 
+// The status of a write on the unit, then of its close: the record goes
+// out to the file only at the close, whose failure is the write's.
+int32_t written_and_closed(int32_t unit, int32_t written) {
+    const int32_t closed = close_unit(unit);
+    return written != iostat::ok ? written : closed;
+}
+
 }  // namespace
 
 void Pfadx(const int32_t& unit, int32_t& status, const int32_t& name_length, std::string_view name) {
@@ -228,9 +233,7 @@ void Pfadsw(const int32_t& index, const int32_t& length, const Text<80>& path, c
     if (set_flag == 1) Pfads(index, length, path);
     RecordFile* f = open_state(unit, status, name_length, name);
     if (f == nullptr) return;
-    status = f->write_record(index + 4, path_record(length, path.view()));
-    int32_t flag = 0;
-    Closan(unit, flag);
+    status = written_and_closed(unit, f->write_record(index + 4, path_record(length, path.view())));
 }
 
 void Pfadwr(const int32_t& record, const int32_t& length, std::string_view text, const int32_t& unit,
@@ -241,9 +244,7 @@ void Pfadwr(const int32_t& record, const int32_t& length, std::string_view text,
     }
     RecordFile* f = open_state(unit, status, name_length, name);
     if (f == nullptr) return;
-    status = f->write_record(record, path_record(length, text));
-    int32_t flag = 0;
-    Closan(unit, flag);
+    status = written_and_closed(unit, f->write_record(record, path_record(length, text)));
 }
 
 void Pfadrd(const int32_t& record, int32_t& length, Text<80>& text, const int32_t& unit, int32_t& status,

@@ -52,7 +52,8 @@ void Pfadx2(const int32_t& unit, int32_t& status, const int32_t& name_length, st
 // and nothing is written.
 //
 // Sets entry i when set_flag is 1; writes record i + 4 with the length (cut
-// to 0..50) and the first 50 characters.
+// to 0..50) and the first 50 characters. The status of the write routines
+// covers the close of the file, when the record goes out.
 void Pfadsw(const int32_t& index, const int32_t& length, const Text<80>& path, const int32_t& unit,
             int32_t& status, const int32_t& set_flag, const int32_t& name_length, std::string_view name);
 // Writes a record: the length (cut to 0..50) and the text.

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -21,7 +22,7 @@
 #include "framework/files/units.h"
 #include "incl/qwmeta.h"
 #include "platform/omnilib/omnilib.h"
-#include "platform/win/dospath.h"
+#include "platform/win/fsys.h"
 
 namespace {
 
@@ -50,44 +51,53 @@ bool is_held(int fd) {
 // this process on it would wait for the first).
 class FileLock {
 public:
-    FileLock(const fs::path& path, int operation) {
-        if (path.empty()) return;
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) return;
-        if (is_held(fd_)) {
-            ::close(fd_);
-            fd_ = -1;
-            return;
-        }
-        while (::flock(fd_, operation) != 0 && errno == EINTR) {
-        }
+    // The file a DOS path names.
+    FileLock(std::string_view dos, int operation) {
+        if (!dos.empty()) fsys::open(dos, O_RDONLY, 0, fd_);
+        take(operation);
+    }
+    // The file of a unit, by the path it was opened by.
+    FileLock(const RecordFile& f, int operation) {
+        if (!f.dos_path().empty())
+            fsys::open(f.dos_path(), O_RDONLY, 0, fd_);
+        else if (!f.path().empty())
+            fsys::open_path(f.path(), O_RDONLY, 0, fd_);
+        take(operation);
     }
     ~FileLock() {
-        if (fd_ >= 0) {
-            ::flock(fd_, LOCK_UN);
-            ::close(fd_);
-        }
+        if (fd_) ::flock(fd_.get(), LOCK_UN);
     }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
 private:
-    int fd_ = -1;
+    void take(int operation) {
+        if (!fd_) return;
+        if (is_held(fd_.get())) {
+            fd_.reset();
+            return;
+        }
+        while (::flock(fd_.get(), operation) != 0 && errno == EINTR) {
+        }
+    }
+
+    fsys::Fd fd_;
 };
 
-fs::path plan_path() { return dos_to_linux(std::string(path_entry(2)) + std::string(kPlanName)); }
+// The plan file as a DOS path.
+std::string plan_path() { return std::string(path_entry(2)) + std::string(kPlanName); }
 
-int64_t file_size_or_0(const fs::path& p) {
-    std::error_code ec;
-    const auto size = p.empty() ? 0 : fs::file_size(p, ec);
-    return ec ? 0 : static_cast<int64_t>(size);
+int64_t file_size_or_0(std::string_view dos) {
+    struct stat st {};
+    if (dos.empty() || fsys::stat(dos, st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    return static_cast<int64_t>(st.st_size);
 }
 
 int32_t records_of(int64_t size) {
     return static_cast<int32_t>(std::min<int64_t>(size / kPlanRecordLen, SKD_POS::kPositions));
 }
 
-void measure(const fs::path& p) {
+void measure(std::string_view p) {
     skd_pos.plan_size = file_size_or_0(p);
     skd_pos.plan_count = records_of(skd_pos.plan_size);
 }
@@ -106,7 +116,7 @@ int32_t read_table(int32_t path_index, std::string_view name, int32_t count, int
     if (count == 0) return 0;
     std::string full;
     openan_full_path(path_index, static_cast<int32_t>(name.size()), name, full);
-    const FileLock lock(dos_to_linux(full), LOCK_SH);
+    const FileLock lock(full, LOCK_SH);
     const auto reclen = static_cast<int32_t>(std::min<int64_t>(size, int64_t{SKD_POS::kPositions} * kPlanRecordLen));
     int32_t flag = 0;
     Openan(unit_plan, flag, static_cast<int32_t>(name.size()), name, open_old, form_unformatted, access_direct,
@@ -203,10 +213,9 @@ PofnzHook& pofnz_hook() {
 
 PlanFileHold::PlanFileHold() {
     if (held_plan_file().ino != 0) return;  // held further out already
-    const fs::path p = plan_path();
-    if (p.empty()) return;
-    fd_ = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) return;
+    fsys::Fd fd;
+    if (fsys::open(plan_path(), O_RDONLY, 0, fd) != 0) return;
+    fd_ = fd.release();
     int rc = 0;
     while ((rc = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
     }
@@ -291,7 +300,7 @@ int32_t Plnlan(const int32_t& name_length, std::string_view name) {
                                                                      static_cast<std::size_t>(std::max(0, name_length))));
     const int64_t saved_size = skd_pos.plan_size;
     const int32_t saved_count = skd_pos.plan_count;
-    measure(dos_to_linux(n));
+    measure(n);
     const int32_t st = read_table(0, n, skd_pos.plan_count, skd_pos.plan_size, skd_pos.table, skd_pos.loaded_copy);
     if (st != 0) {
         skd_pos.plan_size = saved_size;
@@ -311,9 +320,8 @@ int32_t Plwr(const int32_t& n, const int32_t& unit, const Text<20>& file_flags,
         (!in_memory && (f == nullptr || n > SKD_POS::kPositions)))
         return iostat::bad_record_number;
 
-    std::string file_lock_path;
-    if (!in_memory && f != nullptr) file_lock_path = f->path().string();
-    const FileLock lock(file_lock_path, LOCK_EX);
+    std::optional<FileLock> lock;
+    if (!in_memory && f != nullptr) lock.emplace(*f, LOCK_EX);
 
     PlanRecord rec;
     if (reals[0] > 0.5F) {

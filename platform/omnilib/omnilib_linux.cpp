@@ -6,7 +6,6 @@
 #include "platform/win/fsys.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -30,8 +29,6 @@ extern char** environ;
 
 namespace {
 
-std::atomic<unsigned> temp_counter{0};
-
 // Texts for the shell are UTF-8; the callers' texts are DOS code page.
 std::string shell_text(std::string_view dos) { return dos_to_utf8(dos); }
 
@@ -52,25 +49,6 @@ bool plain_program_char(char c) {
 std::string env_or_empty(const char* name) {
     const char* v = std::getenv(name);
     return v != nullptr ? std::string(v) : std::string();
-}
-
-// Writes all of data to fd.
-bool write_all(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-std::filesystem::path temp_beside(const std::filesystem::path& target) {
-    const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                             std::to_string(temp_counter.fetch_add(1)) + ".tmp";
-    return target.parent_path() / name;
 }
 
 // Writes content into a new temporary file beside target and renames it over
@@ -259,79 +237,93 @@ LockRead read_lock_fd(int fd, LockContent& c) {
     return parse_lock(text, c);
 }
 
+// A lock file: the plan folder, held open (found below its drive), and the
+// file's name in it. Every step on the file is taken in that folder.
+struct LockPlace {
+    fsys::Folder folder;
+    std::string name;
+};
+
 // Reads a lock file without taking its flock: it is only ever replaced by
 // a rename, so this is the old or the new content.
-LockRead read_lock(const std::filesystem::path& p, LockContent& c) {
-    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return errno == ENOENT ? LockRead::absent : LockRead::failed;
-    const LockRead r = read_lock_fd(fd, c);
-    ::close(fd);
-    return r;
+LockRead read_lock(const LockPlace& p, LockContent& c) {
+    fsys::Fd fd;
+    if (const int e = p.folder.open_file(p.name, O_RDONLY, 0, fd); e != 0)
+        return e == ENOENT ? LockRead::absent : LockRead::failed;
+    return read_lock_fd(fd.get(), c);
 }
 
 enum class Made { made, exists, failed };
 
-// Makes the lock file with its content unless one is there.
-Made make_lock(const std::filesystem::path& p, std::string_view content) {
-    const std::filesystem::path tmp = temp_beside(p);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return Made::failed;
-    bool ok = write_all(fd, content) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    const int rc = ok ? ::link(tmp.c_str(), p.c_str()) : -1;
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    if (!ok) return Made::failed;
-    if (rc == 0) return Made::made;
-    if (err == EEXIST) return Made::exists;
-    if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP) return Made::failed;
+// Makes the lock file with its content unless one is there. A lock lost
+// in a crash of the system names processes that are gone by then, so the
+// file is not written out to the disk first.
+Made make_lock(const LockPlace& p, std::string_view content) {
+    fsys::Replacement r;
+    if (r.begin_in(p.folder, p.name, 0644) != 0 || r.write(content) != 0) return Made::failed;
+    const int linked = r.commit_as_link(fsys::Sync::none);
+    if (linked == 0) return Made::made;
+    if (linked == EEXIST) return Made::exists;
+    if (linked != EPERM && linked != ENOTSUP && linked != EOPNOTSUPP) return Made::failed;
     // No hard links here: create the lock file exclusively and fill it under
     // its flock. A reader that finds it still empty takes it as held by
     // another user.
-    const int lfd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (lfd < 0) return errno == EEXIST ? Made::exists : Made::failed;
-    ::flock(lfd, LOCK_EX);
-    bool lok = write_all(lfd, content) && ::fsync(lfd) == 0;
-    if (!lok) ::unlink(p.c_str());
-    lok = ::close(lfd) == 0 && lok;
-    return lok ? Made::made : Made::failed;
+    fsys::Fd fd;
+    if (const int e = p.folder.open_file(p.name, O_WRONLY | O_CREAT | O_EXCL, 0644, fd); e != 0)
+        return e == EEXIST ? Made::exists : Made::failed;
+    ::flock(fd.get(), LOCK_EX);
+    bool ok = fsys::write_all(fd.get(), content.data(), content.size(), p.name) == 0;
+    ok = ::close(fd.release()) == 0 && ok;
+    // A failed fill removes the file again; a take waiting for its flock
+    // then finds it gone.
+    if (!ok) ::unlinkat(p.folder.fd(), p.name.c_str(), 0);
+    return ok ? Made::made : Made::failed;
+}
+
+// Replaces the lock file with content (a join or a release of one holder).
+bool replace_lock(const LockPlace& p, std::string_view content) {
+    fsys::Replacement r;
+    return r.begin_in(p.folder, p.name, 0644) == 0 && r.write(content) == 0 && r.commit(fsys::Sync::none) == 0;
 }
 
 // The lock file opened and held under an exclusive flock, the file the name
 // names when the flock was got (a file replaced or removed meanwhile is
-// opened anew). fd -1 and gone when there is no lock file.
+// opened anew). No descriptor and gone when there is no lock file.
 struct HeldLockFile {
-    int fd = -1;
+    fsys::Fd fd;
     bool gone = false;
-    HeldLockFile() = default;
-    HeldLockFile(const HeldLockFile&) = delete;
-    HeldLockFile& operator=(const HeldLockFile&) = delete;
-    ~HeldLockFile() {
-        if (fd >= 0) ::close(fd);
-    }
 };
 
-bool hold_lock_file(const std::filesystem::path& p, HeldLockFile& held) {
+bool hold_lock_file(const LockPlace& p, HeldLockFile& held) {
     for (;;) {
-        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) {
-            held.gone = errno == ENOENT;
+        fsys::Fd fd;
+        if (const int e = p.folder.open_file(p.name, O_RDONLY, 0, fd); e != 0) {
+            held.gone = e == ENOENT;
             return held.gone;
         }
         int rc = 0;
-        while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        while ((rc = ::flock(fd.get(), LOCK_EX)) != 0 && errno == EINTR) {
         }
         struct stat open_st {}, now_st {};
-        if (rc != 0 || ::fstat(fd, &open_st) != 0) {
-            ::close(fd);
-            return false;
-        }
-        if (::stat(p.c_str(), &now_st) == 0 && now_st.st_dev == open_st.st_dev && now_st.st_ino == open_st.st_ino) {
-            held.fd = fd;
+        if (rc != 0 || ::fstat(fd.get(), &open_st) != 0) return false;
+        if (p.folder.stat(p.name, now_st) == 0 && now_st.st_dev == open_st.st_dev &&
+            now_st.st_ino == open_st.st_ino) {
+            held.fd = std::move(fd);
             return true;
         }
-        ::close(fd);
     }
+}
+
+// The lock file of a position; nullopt for a position outside 0 to 9999 or
+// a plan folder that is empty, refused or not a folder.
+std::optional<LockPlace> lock_place(int32_t plan, std::string_view plan_folder) {
+    const auto name = lock_file_name(plan);
+    const std::string_view folder = omni_text(plan_folder);
+    if (!name || folder.empty()) return std::nullopt;
+    LockPlace p;
+    if (p.folder.open(folder) != 0) return std::nullopt;
+    p.name = *name;
+    return p;
 }
 
 }  // namespace
@@ -531,20 +523,9 @@ int32_t LinuxOmnilib::set_foreground_rz_manager() { return omni_ok; }
 
 int32_t LinuxOmnilib::aktualisieren_rz_manager() { return omni_ok; }
 
-std::optional<std::filesystem::path> LinuxOmnilib::lock_path(int32_t plan, std::string_view plan_folder) {
-    const auto name = lock_file_name(plan);
-    const std::string_view folder = omni_text(plan_folder);
-    if (!name || folder.empty()) return std::nullopt;
-    const DosPathResult r = dos_map(folder);
-    if (!r.ok) return std::nullopt;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(r.path, ec)) return std::nullopt;
-    return r.path / *name;
-}
-
 int32_t LinuxOmnilib::is_position_locked(int32_t plan, int32_t& locked, std::string_view plan_folder) {
     locked = 0;
-    const auto p = lock_path(plan, plan_folder);
+    auto p = lock_place(plan, plan_folder);
     if (!p) return omni_bad_argument;
     LockContent c;
     switch (read_lock(*p, c)) {
@@ -557,7 +538,7 @@ int32_t LinuxOmnilib::is_position_locked(int32_t plan, int32_t& locked, std::str
 }
 
 int32_t LinuxOmnilib::lock_position(int32_t plan, std::string_view user, std::string_view plan_folder) {
-    const auto p = lock_path(plan, plan_folder);
+    auto p = lock_place(plan, plan_folder);
     const std::string u = lock_user(user);
     if (!p || u.empty()) return omni_bad_argument;
     const std::string me = own_holder();
@@ -574,7 +555,7 @@ int32_t LinuxOmnilib::lock_position(int32_t plan, std::string_view user, std::st
             }
         }
         LockContent c;
-        switch (read_lock_fd(held.fd, c)) {
+        switch (read_lock_fd(held.fd.get(), c)) {
         case LockRead::absent:
         case LockRead::named: break;
         case LockRead::unreadable: return omni_locked_by_other;
@@ -587,19 +568,19 @@ int32_t LinuxOmnilib::lock_position(int32_t plan, std::string_view user, std::st
         const bool dropped = c.drop_ended();
         if (c.holds(me) && !dropped) return omni_ok;
         if (!c.holds(me)) c.holders.push_back(me);
-        return replace_file(*p, c.text()) ? omni_ok : omni_io_error;
+        return replace_lock(*p, c.text()) ? omni_ok : omni_io_error;
     }
     return omni_locked_by_other;
 }
 
 int32_t LinuxOmnilib::unlock_position(int32_t plan, std::string_view plan_folder) {
-    const auto p = lock_path(plan, plan_folder);
+    auto p = lock_place(plan, plan_folder);
     if (!p) return omni_bad_argument;
     HeldLockFile held;
     if (!hold_lock_file(*p, held)) return omni_io_error;
     if (held.gone) return omni_ok;
     LockContent c;
-    switch (read_lock_fd(held.fd, c)) {
+    switch (read_lock_fd(held.fd.get(), c)) {
     case LockRead::absent:
     case LockRead::named: break;
     case LockRead::unreadable: return omni_not_held;
@@ -609,8 +590,8 @@ int32_t LinuxOmnilib::unlock_position(int32_t plan, std::string_view plan_folder
     if (!c.holds(me) || !same_user(c.user, get_name())) return omni_not_held;
     std::erase(c.holders, me);
     c.drop_ended();
-    if (!c.holders.empty()) return replace_file(*p, c.text()) ? omni_ok : omni_io_error;
-    if (::unlink(p->c_str()) != 0 && errno != ENOENT) return omni_io_error;
+    if (!c.holders.empty()) return replace_lock(*p, c.text()) ? omni_ok : omni_io_error;
+    if (const int e = p->folder.unlink(p->name); e != 0 && e != ENOENT) return omni_io_error;
     return omni_ok;
 }
 

@@ -45,6 +45,10 @@
 // replace it by a rename (or remove it); the user name in it changes only
 // when a left-over lock is taken, and a reader without the flock sees the
 // old or the new file. Each change drops the holders that are ended processes of this host.
+// Every step is taken in the plan folder as found below its drive and held
+// open, on the lock file's exact name, never through a link. The files are
+// not written out to the disk: a lock lost in a crash of the system named
+// processes that are gone by then.
 // A lock file whose content is not a name line followed by holder lines
 // counts as held by another user; a file with the name alone has a holder
 // nobody knows and stays held until a process of that user joins and
@@ -154,7 +158,6 @@ public:
 private:
     // Resolves and starts a command; wait: wait for the end (kernel).
     int32_t start(std::string_view command, bool wait);
-    std::optional<std::filesystem::path> lock_path(int32_t plan, std::string_view plan_folder);
 
     std::filesystem::path program_folder_;
     std::string user_name_;

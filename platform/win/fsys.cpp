@@ -201,6 +201,31 @@ int mkdir(std::string_view dos_path, mode_t mode) {
     return e;
 }
 
+int mkdirs(std::string_view dos_path, mode_t mode) {
+    DosParts p;
+    if (const int e = dos_split(dos_path, p); e != 0) return e;
+    if (p.null_device) return ENOTDIR;
+    std::vector<std::string> names;
+    for (const std::string& name : p.names) {
+        names.push_back(name);
+        Fd there;
+        const int found = folder_below(p.root, names, there);
+        if (found != ENOENT) {
+            if (found != 0) return found;
+            continue;
+        }
+        if (const int e = fault(Call::mkdir, name); e != 0) return e;
+        Spot s;
+        if (const int e = s.find(p.root, names); e != 0) return e;
+        const int e = errno_of(::mkdirat(s.folder(), s.name().c_str(), mode));
+        if (e == 0) forget_listings();
+        // EEXIST: made meanwhile, or a file (the next step or the last look finds out).
+        if (e != 0 && e != EEXIST) return e;
+    }
+    Fd last;
+    return folder_below(p.root, p.names, last);
+}
+
 // ------------------------------------------------------------- transfers
 
 int write_all(int fd, const void* data, std::size_t n, std::string_view name) {
@@ -280,6 +305,19 @@ int Folder::stat(const std::string& name, struct stat& out) const {
     if (!fd_) return EBADF;
     if (!plain_name(name)) return EINVAL;
     return errno_of(::fstatat(fd_.get(), name.c_str(), &out, AT_SYMLINK_NOFOLLOW));
+}
+
+int Folder::open_file(const std::string& name, int flags, mode_t mode, Fd& out) const {
+    out.reset();
+    if (!fd_) return EBADF;
+    if (!plain_name(name)) return EINVAL;
+    if (changes(flags)) {
+        if (const int e = fault(Call::open, name); e != 0) return e;
+    }
+    out.reset(::openat(fd_.get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!out) return errno;
+    if ((flags & O_CREAT) != 0) forget_listings();
+    return 0;
 }
 
 int Folder::unlink(const std::string& name) {
@@ -383,6 +421,17 @@ int Replacement::begin_path(const fs::path& target, mode_t mode) {
     folder_.reset(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder_) return errno;
     shown_ = target;
+    return make(mode);
+}
+
+int Replacement::begin_in(const Folder& folder, const std::string& name, mode_t mode) {
+    abort();
+    if (folder.fd() < 0) return EBADF;
+    if (!plain_name(name)) return EISDIR;
+    folder_.reset(::fcntl(folder.fd(), F_DUPFD_CLOEXEC, 0));
+    if (!folder_) return errno;
+    target_ = name;
+    shown_ = folder.shown() / name;
     return make(mode);
 }
 

@@ -72,6 +72,9 @@ int rename(std::string_view from, std::string_view to);
 // A second name for a file; EEXIST when the new name is there.
 int link(std::string_view from, std::string_view to);
 int mkdir(std::string_view dos_path, mode_t mode = 0777);
+// Makes a folder and the missing ones above it; 0 also when it is there.
+// ENOTDIR when the path (or a folder on the way) is another file.
+int mkdirs(std::string_view dos_path, mode_t mode = 0777);
 
 // Transfers on a descriptor, through the seam; name only tells the seam
 // which file. write_all and write_at write everything or fail.
@@ -91,6 +94,9 @@ public:
     int list(std::vector<Entry>& out) const;
     // The entry itself (a link is not followed).
     int stat(const std::string& name, struct stat& out) const;
+    // Opens an entry by its name as stored, with open(2)'s flags as
+    // fsys::open takes them; a link is never followed (ELOOP).
+    int open_file(const std::string& name, int flags, mode_t mode, Fd& out) const;
     int unlink(const std::string& name);
 
 private:
@@ -125,6 +131,8 @@ public:
     // mode: of the new file, less the umask.
     int begin(std::string_view dos_target, mode_t mode = 0666);
     int begin_path(const fs::path& target, mode_t mode = 0666);
+    // The target as an entry of a folder held open, by its name as stored.
+    int begin_in(const Folder& folder, const std::string& name, mode_t mode = 0666);
 
     int fd() const { return fd_.get(); }
     const fs::path& shown() const { return shown_; }

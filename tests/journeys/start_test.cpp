@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +43,7 @@
 #include "platform/omnilib/omnilib_linux.h"
 #include "platform/qwin/headless_shell.h"
 #include "platform/win/codepage.h"
+#include "platform/win/fsys.h"
 #include "support/files.h"
 
 namespace {
@@ -521,6 +523,60 @@ TEST_F(ProgramRun, FailuresAfterTheTakeOverEndAsFailures) {
         EXPECT_TRUE(lock_files().empty());
         again();
     }
+}
+
+// A start removes the temp files that killed writers left in the work and
+// plan folders (nobody holds them, their process is gone) and keeps one that
+// a live process holds, even when its name gives a process that is gone.
+TEST_F(ProgramRun, AStartSweepsTempFilesOfKilledWriters) {
+    // A process number that is free again: a child that ended.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string tag = "." + std::to_string(gone) + ".7.tmp";
+    const fs::path left_in_work = work() / (".arb1" + tag);
+    const fs::path left_in_plan = plan() / (".dat0001.001" + tag);
+    const fs::path held = plan() / (".PLANN" + tag);
+    for (const fs::path& p : {left_in_work, left_in_plan, held}) spit(p, "halb geschrieben");
+    ASSERT_TRUE(fsys::is_temp_name(left_in_work.filename().string()));
+
+    // The holder: a child that keeps an exclusive flock on the held file
+    // until the pipe is closed.
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(done, O_CLOEXEC), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::close(ready[0]);
+        ::close(done[1]);
+        const int fd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+        char c = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? '1' : '0';
+        if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+        ::read(done[0], &c, 1);
+        ::_exit(0);
+    }
+    ASSERT_GT(holder, 0);
+    ::close(ready[1]);
+    ::close(done[0]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, '1');
+
+    const Run r = start({.through_rzman = true});
+    ::close(done[1]);
+    ::close(ready[0]);
+    EXPECT_EQ(::waitpid(holder, nullptr, 0), holder);
+    EXPECT_EQ(r.code, 0) << r.said;
+    EXPECT_TRUE(r.said_it("Position gespeichert")) << r.said;
+    EXPECT_FALSE(fs::exists(left_in_work));
+    EXPECT_FALSE(fs::exists(left_in_plan));
+    EXPECT_EQ(slurp(held), "halb geschrieben");
+    std::vector<std::string> temp;
+    for (const fs::path& folder : {work(), plan()})
+        for (const auto& e : fs::directory_iterator(folder))
+            if (fsys::is_temp_name(e.path().filename().string())) temp.push_back(e.path().filename().string());
+    EXPECT_EQ(temp, std::vector<std::string>{held.filename().string()});
 }
 
 // The take-over says what failed: a lock that cannot be made, a number

@@ -97,6 +97,7 @@ TEST_P(Fsys, LinksNeverLeadOutside) {
          }},
         {"replace", replace},
         {"mkdir", [](std::string_view p) { return fsys::mkdir(p); }},
+        {"mkdirs", [](std::string_view p) { return fsys::mkdirs(std::string(p) + "\\A\\B"); }},
         {"unlink", [](std::string_view p) { return fsys::unlink(p); }},
         {"rename into", [&into](std::string_view p) { return fsys::rename(into, p); }},
         {"link into", [&into](std::string_view p) { return fsys::link(into, p); }},
@@ -108,6 +109,12 @@ TEST_P(Fsys, LinksNeverLeadOutside) {
             EXPECT_TRUE(fsys::refused(e)) << what << " " << p << ": " << e;
         }
     }
+    // A name in a folder held open is never followed.
+    fsys::Folder root;
+    ASSERT_EQ(root.open("C:\\"), 0);
+    fsys::Fd fd;
+    EXPECT_EQ(root.open_file("LAST", O_RDONLY, 0, fd), ELOOP);
+    EXPECT_EQ(root.open_file("DANGLING", O_WRONLY | O_CREAT, 0666, fd), ELOOP);
     EXPECT_EQ(names_in(out_), std::set<std::string>{"secret"});
     EXPECT_EQ(slurp(out_ / "secret"), "secret");
     EXPECT_EQ(slurp(plan_dir() / "PLANN"), "plan");
@@ -152,6 +159,13 @@ TEST_P(Fsys, NamesMatchInAnyCaseAndNewOnesAreMadeAsSpelt) {
     EXPECT_EQ(fsys::mkdir("C:\\SKELDAU\\w1\\D2"), 0);
     EXPECT_EQ(fsys::mkdir("C:\\SKELDAU\\w1\\d2"), EEXIST);
     EXPECT_EQ(names_in(c_ / "SKELDAU" / "W1"), (std::set<std::string>{"D1", "D2"}));
+    // Folders made with the missing ones above them, the ones there in any case.
+    EXPECT_EQ(fsys::mkdirs("C:\\skeldau\\W2\\d1\\"), 0);
+    EXPECT_EQ(fsys::mkdirs("C:\\SKELDAU\\w2\\D1"), 0);
+    EXPECT_EQ(names_in(c_ / "SKELDAU"), (std::set<std::string>{"W1", "W2"}));
+    EXPECT_TRUE(fs::is_directory(c_ / "SKELDAU" / "W2" / "d1"));
+    EXPECT_EQ(fsys::mkdirs("C:\\SKELDAU\\W1\\D1\\PLANN"), ENOTDIR);
+    EXPECT_EQ(fsys::mkdirs("C:\\SKELDAU\\W1\\D1\\PLANN\\X"), ENOTDIR);
     struct stat st {};
     EXPECT_EQ(fsys::stat("C:\\skeldau\\w1\\d1\\plann", st), 0);
     EXPECT_EQ(st.st_size, 0);  // the empty new file was renamed over it
@@ -373,6 +387,26 @@ TEST_F(FsysFaults, EveryCallOfEveryOperationReportsItsFailureAndChangesNothing) 
          },
          {}},
         {"mkdir", [] { return fsys::mkdir("C:\\D\\NEU"); }, {{"alt", "alt"}, {"NEU", "<folder>"}}},
+        {"mkdirs", [] { return fsys::mkdirs("C:\\D\\NEU"); }, {{"alt", "alt"}, {"NEU", "<folder>"}}},
+        {"replace in a folder",
+         [] {
+             fsys::Folder f;
+             fsys::Replacement r;
+             int e = f.open("C:\\D");
+             if (e == 0) e = r.begin_in(f, "alt");
+             if (e == 0) e = r.write("neu");
+             if (e == 0) e = r.commit(fsys::Sync::none);
+             return e;
+         },
+         {{"alt", "neu"}}},
+        {"create in a folder",
+         [] {
+             fsys::Folder f;
+             fsys::Fd fd;
+             const int e = f.open("C:\\D");
+             return e != 0 ? e : f.open_file("neu", O_RDWR | O_CREAT | O_EXCL, 0666, fd);
+         },
+         {{"alt", "alt"}, {"neu", ""}}},
     };
     for (const Op& op : ops) {
         SCOPED_TRACE(op.what);

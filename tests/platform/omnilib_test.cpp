@@ -734,6 +734,71 @@ TEST_F(OmnilibTest, EveryFailedCallOfACopyIsReportedAndLeavesTheTarget) {
     EXPECT_EQ(failures, calls);
 }
 
+// Each file-changing call of a take, a join and a release failing in turn:
+// the routine answers omni_io_error and the lock file keeps its content (or
+// stays absent); no temp file stays.
+TEST_F(OmnilibTest, EveryFailedCallOfALockChangeIsReportedAndLeavesTheLock) {
+    const fs::path d1 = root / "SKELDAU" / "W7" / "D1";
+    const fs::path lock = d1 / "lock0007.lck";
+    const std::string far = "anna\nfar:1 5 6\n";  // a holder on another host, who may live
+    // This process's holder line, as a take writes it.
+    ASSERT_EQ(o.lock_position(7, "anna", plan), omni_ok);
+    const std::string mine = slurp(lock);
+    ASSERT_EQ(o.unlock_position(7, plan), omni_ok);
+    const std::string both = far + mine.substr(mine.find('\n') + 1);
+
+    struct Change {
+        const char* what;
+        std::string before;  // "" for no lock file
+        bool take;
+        std::string after;
+    };
+    const Change changes[] = {{"take", "", true, mine},
+                              {"join", far, true, both},
+                              {"release of one holder", both, false, far},
+                              {"release of the last", mine, false, ""}};
+    const auto content = [&] { return fs::exists(lock) ? slurp(lock) : std::string(); };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        int32_t status = omni_ok;
+        const uint64_t calls = fsysfaults::fail_each_call(
+            [&] {
+                fs::remove(lock);
+                if (!c.before.empty()) spit(lock, c.before);
+            },
+            [&] {
+                status = c.take ? o.lock_position(7, "anna", plan) : o.unlock_position(7, plan);
+                return status == omni_ok;
+            },
+            [&](bool ok) {
+                EXPECT_EQ(status, ok ? omni_ok : omni_io_error);
+                EXPECT_EQ(content(), ok ? c.after : c.before);
+                for (const auto& e : fs::directory_iterator(d1))
+                    EXPECT_FALSE(fsys::is_temp_name(e.path().filename().string())) << e.path();
+            });
+        EXPECT_GE(calls, 1u);
+    }
+
+    // Where hard links fail, a take makes the lock file in place; a fill
+    // that fails removes it again.
+    fs::remove(lock);
+    {
+        const fsys::FaultPlan no_links(fsys::FaultRule{fsys::Call::link, 0, EPERM});
+        EXPECT_EQ(o.lock_position(7, "anna", plan), omni_ok);
+    }
+    EXPECT_EQ(content(), mine);
+    ASSERT_EQ(o.unlock_position(7, plan), omni_ok);
+    int writes = 0;
+    fsys::set_fault_hook([&](const fsys::CallInfo& call) {
+        if (call.call == fsys::Call::link) return EPERM;
+        return call.call == fsys::Call::write && ++writes == 2 ? ENOSPC : 0;
+    });
+    EXPECT_EQ(o.lock_position(7, "anna", plan), omni_io_error);
+    fsys::set_fault_hook(nullptr);
+    EXPECT_EQ(writes, 2);
+    EXPECT_TRUE(fs::is_empty(d1));
+}
+
 // A copy to the null device writes nowhere: no temp file beside it, the
 // device stays a device.
 TEST_F(OmnilibTest, CopyToTheNullDeviceWritesNothing) {

@@ -55,9 +55,7 @@ int fail(const std::string& text) {
 // A new work file "arb1" of one record for a position that has none yet.
 bool make_first_work_file(const COMPOS& p) {
     std::unique_ptr<RecordFile> f;
-    const auto path = dos_to_linux("arb1");
-    if (path.empty() ||
-        RecordFile::open(path, OpenStatus::Unknown, Form::Unformatted, Access::Sequential, 0, f) != iostat::ok)
+    if (RecordFile::open_dos("arb1", OpenStatus::Unknown, Form::Unformatted, Access::Sequential, 0, f) != iostat::ok)
         return false;
     RecordBuilder r;
     r.put_text(p.name.view()).put_i32(1);

@@ -202,9 +202,10 @@ int cmd_start(const std::vector<std::string>& a) {
         command += " \"" + utf8_to_dos(a[2]) + "\"";
     }
     // The programs run in the work folder of the installation.
-    const fs::path work = dos_to_linux(kWorkFolder);
-    if (::setenv("SKD_ROOT", root->c_str(), 1) != 0 || ::chdir(work.c_str()) != 0) {
-        std::fprintf(stderr, "rzman: Der Arbeitsordner %s kann nicht eingestellt werden.\n", work.c_str());
+    fsys::Folder work;
+    if (::setenv("SKD_ROOT", root->c_str(), 1) != 0 || work.open(kWorkFolder) != 0 || ::fchdir(work.fd()) != 0) {
+        std::fprintf(stderr, "rzman: Der Arbeitsordner %s kann nicht eingestellt werden.\n",
+                     dos_to_linux(kWorkFolder).c_str());
         return 1;
     }
     const int32_t st = Run_Next_Program(command);

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "framework/screen/lmimage.h"
 #include "framework/screen/lmscreen.h"
@@ -113,6 +119,34 @@ TEST(HelpBuild, FaultsOfTheSourceAreReportedWithTheirLine) {
     std::string error;
     EXPECT_EQ(help_build("@1 0 0 0 0\n" + long_line + "\n", f, error), 2);
     EXPECT_EQ(help_build("@1 0 0 0 0\n" + std::string(78, 'x') + "\r\n", f, error), 0) << error;
+}
+
+// A write that fails (a file-size limit, as a full disk does) is reported,
+// and the files keep their old bytes; no temp file stays.
+TEST(HelpWrite, AFailedWriteIsReportedAndTheOldFilesStay) {
+    const fs::path folder = testfiles::test_folder("help");
+    HelpFiles files;
+    std::string error;
+    ASSERT_EQ(help_build("@1 0 0 0 0\nText\n", files, error), 0) << error;
+    testfiles::spit(folder / "neu.num", "alt");
+    testfiles::spit(folder / "neu.hlp", "alt");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, 0};
+        if (::setrlimit(RLIMIT_FSIZE, &none) != 0) ::_exit(2);
+        ::_exit(help_write(folder / "neu", files) == -1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the failed write was not reported";
+    EXPECT_EQ(testfiles::slurp(folder / "neu.num"), "alt");
+    EXPECT_EQ(testfiles::slurp(folder / "neu.hlp"), "alt");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+    ASSERT_EQ(help_write(folder / "neu", files), 0);
+    EXPECT_EQ(testfiles::slurp_bytes(folder / "neu.num"), files.index);
+    EXPECT_EQ(testfiles::slurp_bytes(folder / "neu.hlp"), files.text);
 }
 
 TEST(HelpFileName, StemUpToItsFirstBlankOrNineCharacters) {

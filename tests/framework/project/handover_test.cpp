@@ -21,6 +21,7 @@
 #include "platform/win/codepage.h"
 #include "platform/win/dospath.h"
 #include "support/files.h"
+#include "support/position_state.h"
 
 namespace {
 
@@ -37,12 +38,7 @@ protected:
         dos_clear_drives();
         dos_set_drive('C', root_);
         dos_set_current('C', "\\");
-        allgpf.reset();
-        skd_pos.reset();
-        compos.reset();
-        comdru.reset();
-        posfiles.reset();
-        reset_handover_hooks();
+        testfiles::reset_position_state();
         set_entry(2, "C:\\SKELDAU\\W1\\D1\\");
         set_entry(4, "C:\\ARBEIT\\");
         std::ofstream(arbi()) << "";
@@ -50,9 +46,7 @@ protected:
         throw_on_exit();
     }
     void TearDown() override {
-        close_all_units();
-        posfiles.reset();
-        reset_handover_hooks();
+        testfiles::reset_position_state();
         set_exit_hook({});
         set_omnilib(nullptr);
         dos_clear_drives();
@@ -338,7 +332,8 @@ TEST_F(HandoverTest, TakeOverThatCannotLockSaysWhy) {
 }
 
 // The lock this run took is given back once: by the hand-back, or by the
-// run's end after a failure; never when the run took none.
+// run's end after a failure or a release that failed; never when the run
+// took none.
 TEST_F(HandoverTest, TakenLockIsGivenBackOnce) {
     skd_pos.set(plan_locking, 1);
     handover_write(7, sample(), 2);
@@ -357,6 +352,19 @@ TEST_F(HandoverTest, TakenLockIsGivenBackOnce) {
     handover_write(7, compos, 2);
     release_taken_lock();
     EXPECT_EQ(omni_.count("UnLockPosition"), 1u);
+
+    // A hand-back whose release cannot change the lock file: the run's end
+    // tries once more; a release the lock refuses is not tried again.
+    for (const int32_t answer : {omni_io_error, omni_not_held}) {
+        SCOPED_TRACE(answer);
+        omni_.clear();
+        handover_read(7, compos);
+        omni_.push_result("UnLockPosition", answer);
+        handover_write(7, compos, 2);
+        release_taken_lock();
+        release_taken_lock();
+        EXPECT_EQ(omni_.count("UnLockPosition"), answer == omni_io_error ? 2u : 1u);
+    }
 
     // Another user's lock is not this run's.
     omni_.clear();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/omnilib/omnilib_recording.h"
 #include "platform/qwin/headless_shell.h"
 #include "platform/win/dospath.h"
+#include "platform/win/fsys.h"
 #include "support/files.h"
 
 namespace {
@@ -244,6 +246,24 @@ TEST_F(PfadTest, RecordRoutines) {
     Pfadkz(15, code, value);
     EXPECT_TRUE(code.blank());
     EXPECT_EQ(value, 0);
+}
+
+// A record that cannot be written (the record goes out at the close) is a
+// failure of the write routines, and the file keeps its bytes.
+TEST_F(PfadTest, RecordThatCannotBeWrittenIsAFailure) {
+    write_state({});
+    const std::string before = read_file(c_ / "RECHNEN");
+    for (const int error : {EIO, ENOSPC}) {
+        const fsys::FaultPlan no_writes(fsys::FaultRule{fsys::Call::write, 0, error});
+        int32_t status = 0;
+        Pfadsw(3, 5, Text<80>("C:\\XY"), 1, status, 1, 7, "RECHNEN");
+        EXPECT_NE(status, 0) << error;
+        status = 0;
+        Pfadwr(9, 5, "C:\\XY", 1, status, 7, "RECHNEN");
+        EXPECT_NE(status, 0) << error;
+        EXPECT_GE(no_writes.failed(), 2u);
+    }
+    EXPECT_EQ(read_file(c_ / "RECHNEN"), before);
 }
 
 TEST_F(PfadTest, ProjectNamesForTheWindow) {

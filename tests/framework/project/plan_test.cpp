@@ -13,6 +13,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -24,6 +25,8 @@
 #include "incl/qwmeta.h"
 #include "platform/omnilib/omnilib_recording.h"
 #include "platform/win/dospath.h"
+#include "platform/win/fsys.h"
+#include "platform/fsys_faults.h"
 #include "support/files.h"
 
 namespace {
@@ -433,6 +436,50 @@ TEST_F(PlanTest, InstalledProjectFiles) {
     const std::string steuern = slurp(d1 / "STEUERN");
     EXPECT_EQ(steuern.substr(0, 6), "  10\r\n");
     EXPECT_EQ(std::count(steuern.begin(), steuern.end(), '\n'), 5);
+}
+
+// Each file-changing call of an installation and of its first project
+// failing in turn: a run that reports success has laid out every file as a
+// run without a fault does (a failure the routines get round, such as a
+// temp file that cannot be made, is no failure), one that does not says
+// why; no temp file stays.
+TEST_F(PlanTest, EveryFailedFileCallOfAnInstallationIsReported) {
+    const fs::path seed = root_ / "seed";
+    fs::create_directories(seed);
+    for (const auto& f : kSeedFiles) std::ofstream(seed / f[0], std::ios::binary) << "Grunddatei";
+    const fs::path inst = root_ / "inst";
+    const auto tree = [&inst] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(inst))
+            files[e.path().lexically_relative(inst).string()] = e.is_directory() ? "<Ordner>" : testfiles::slurp(e);
+        return files;
+    };
+    std::map<std::string, std::string> laid_out;
+    InstallStatus last;
+    fsysfaults::fail_each_call(
+        [&] { fs::remove_all(inst); },
+        [&] {
+            try {
+                last = install_layout(inst, seed);
+                if (last.ok()) last = project_create(1, "Haus");
+            } catch (const ProgramExit& e) {
+                // A routine of the framework that ends the program on a failure.
+                last = {e.code == 0 ? install_ok : install_failed, "Programmende " + std::to_string(e.code)};
+            }
+            return last.ok();
+        },
+        [&](bool ok) {
+            if (laid_out.empty()) laid_out = tree();
+            if (ok) {
+                EXPECT_EQ(tree(), laid_out) << "a failed call was reported as success";
+            } else {
+                EXPECT_FALSE(last.message.empty());
+            }
+            for (const auto& e : fs::recursive_directory_iterator(inst))
+                EXPECT_FALSE(fsys::is_temp_name(e.path().filename().string())) << e.path();
+        });
+    EXPECT_EQ(laid_out.at("SKELDAU/W1/D1/PLANN").size(), 200u * 400u);
+    EXPECT_EQ(laid_out.at("SKELDAU/P1/versv"), "Grunddatei");
 }
 
 }  // namespace

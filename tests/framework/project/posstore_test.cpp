@@ -23,6 +23,7 @@
 #include "platform/qwin/headless_shell.h"
 #include "platform/win/codepage.h"
 #include "support/files.h"
+#include "support/position_state.h"
 
 namespace {
 
@@ -69,14 +70,7 @@ constexpr int32_t kNumber = 12;
 class PosStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        allgpf.reset();
-        skd_pos.reset();
-        compos.reset();
-        comdru.reset();
-        posfiles.reset();
-        reset_handover_hooks();
-        reset_posstore_hooks();
-        set_ippa_hook({});
+        testfiles::reset_position_state();
         set_entry(2, kPlanFolder);
         set_entry(4, "C:\\ARBEIT\\");
         set_omnilib(&omni_);
@@ -84,11 +78,7 @@ protected:
         throw_on_exit();
     }
     void TearDown() override {
-        close_all_units();
-        posfiles.reset();
-        reset_handover_hooks();
-        reset_posstore_hooks();
-        set_ippa_hook({});
+        testfiles::reset_position_state();
         set_exit_hook({});
         set_shell(nullptr);
         set_omnilib(nullptr);
