@@ -117,14 +117,14 @@ int32_t iniqwres() {
     skd_mqw.resolution_class = row->cls;
     skd_mqw.xpixels = row->xpixels;
     skd_mqw.ypixels = row->ypixels;
-    const auto ini = skeldau_ini();
+    const std::string ini = std::string(kConfigFolder) + std::string(kSkeldauIni);
     const std::string xs = fmt_line("(I3)", row->xpixels);
     const std::string ys = fmt_line("(I3)", row->ypixels);
-    profile_write_string(ini, kGraphic, "Res", fmt_line("(I1)", row->cls));
-    profile_write_string(ini, kGraphic, "xpixels", xs);
-    profile_write_string(ini, kGraphic, "x", xs);
-    profile_write_string(ini, kGraphic, "ypixels", ys);
-    profile_write_string(ini, kGraphic, "y", ys);
+    profile_write_string_dos(ini, kGraphic, "Res", fmt_line("(I1)", row->cls));
+    profile_write_string_dos(ini, kGraphic, "xpixels", xs);
+    profile_write_string_dos(ini, kGraphic, "x", xs);
+    profile_write_string_dos(ini, kGraphic, "ypixels", ys);
+    profile_write_string_dos(ini, kGraphic, "y", ys);
 
     int32_t flag = 0;
     Openan(kBconfUnit, flag, 5, "bconf", open_old, form_formatted, access_sequential, 0, 0, 0);

@@ -1,7 +1,12 @@
 // Private profile files; the rules are in profile.h.
 #include "platform/win/profile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -205,25 +210,23 @@ int32_t profile_get_int(const fs::path& file, std::string_view section, std::str
     return static_cast<int32_t>(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
 }
 
-bool profile_write_string(const fs::path& file, std::string_view section, std::string_view key,
-                          std::string_view value) {
+namespace {
+
+// False when a name or the value cannot be stored as one line (see the
+// header); section and key are trimmed.
+bool names_fit(std::string_view& section, std::string_view& key, std::string_view value) {
     section = trim(section);
     key = trim(key);
     if (section.empty() || key.empty()) return false;
     if (has_line_break_or_nul(section) || has_line_break_or_nul(key) || has_line_break_or_nul(value)) return false;
     if (section.find(']') != std::string_view::npos) return false;
     if (key.find('=') != std::string_view::npos || key.front() == ';' || key.front() == '[') return false;
+    return true;
+}
 
-    std::string content;
-    std::error_code ec;
-    const bool exists = fs::exists(file, ec);
-    if (ec) return false;
-    if (exists) {
-        auto c = read_all(file);
-        if (!c) return false;
-        content = std::move(*c);
-    }
-
+// The file's content with key in section set to value.
+std::string with_value(const std::string& content, std::string_view section, std::string_view key,
+                       std::string_view value) {
     const std::string_view eol = content.find("\r\n") != std::string::npos ? "\r\n"
                                  : content.find('\n') != std::string::npos ? "\n"
                                                                            : "\r\n";
@@ -283,5 +286,47 @@ bool profile_write_string(const fs::path& file, std::string_view section, std::s
         put_line("[" + std::string(section) + "]", eol);
         put_line(new_entry, eol);
     }
-    return replace_file(file, out);
+    return out;
+}
+
+}  // namespace
+
+bool profile_write_string(const fs::path& file, std::string_view section, std::string_view key,
+                          std::string_view value) {
+    if (!names_fit(section, key, value)) return false;
+    std::string content;
+    std::error_code ec;
+    const bool exists = fs::exists(file, ec);
+    if (ec) return false;
+    if (exists) {
+        auto c = read_all(file);
+        if (!c) return false;
+        content = std::move(*c);
+    }
+    return replace_file(file, with_value(content, section, key, value));
+}
+
+bool profile_write_string_dos(std::string_view dos_file, std::string_view section, std::string_view key,
+                              std::string_view value) {
+    if (!names_fit(section, key, value)) return false;
+    std::string content;
+    fsys::Fd fd;
+    const int err = fsys::open(dos_file, O_RDONLY, 0, fd);
+    if (err == 0) {
+        std::array<char, 4096> buf{};
+        for (;;) {
+            const ssize_t n = ::read(fd.get(), buf.data(), buf.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return false;
+            if (n == 0) break;
+            content.append(buf.data(), static_cast<std::size_t>(n));
+        }
+        fd.reset();
+    } else if (err != ENOENT) {
+        return false;
+    }
+    fsys::Replacement fresh;
+    if (fresh.begin(dos_file) != 0 || fresh.write(with_value(content, section, key, value)) != 0) return false;
+    fresh.keep_target_mode();
+    return fresh.commit(fsys::Sync::none) == 0;
 }

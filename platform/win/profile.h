@@ -52,3 +52,9 @@ int32_t profile_get_int(const fs::path& file, std::string_view section, std::str
 // empty or "=" holding key, an empty or "]" holding section name).
 bool profile_write_string(const fs::path& file, std::string_view section, std::string_view key,
                           std::string_view value);
+// The same for a profile file named by a DOS path (one of an installation's
+// drives): read and replaced in one step each below the drive's folder
+// (platform/win/fsys.h), so a folder swapped for a link cannot send the
+// write outside.
+bool profile_write_string_dos(std::string_view dos_file, std::string_view section, std::string_view key,
+                              std::string_view value);

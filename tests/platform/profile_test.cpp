@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fsys_faults.h"
+#include "platform/win/dospath.h"
 
 #include <fstream>
 #include <sstream>
@@ -241,6 +242,36 @@ TEST_F(Profile, AFailedWriteIsReportedAndKeepsTheFile) {
                                    for (const auto& e : fs::directory_iterator(dir_))
                                        EXPECT_EQ(e.path().filename(), "skeldau.ini");
                                });
+}
+
+// A profile of an installation's drive, named by its DOS path: written like
+// any other, in any spelling of its folder; a folder that is a link leading
+// out of the drive takes no write, and a failed call keeps the file.
+TEST_F(Profile, DosPathWritesStayOnTheirDrive) {
+    const fs::path drive = dir_ / "c";
+    const fs::path outside = dir_ / "outside";
+    fs::create_directories(drive / "SKELDAU");
+    fs::create_directories(outside);
+    dos_clear_drives();
+    dos_set_drive('C', drive);
+    ini_ = drive / "SKELDAU" / "skeldau.ini";
+    write("[Graphic]\r\nRes=3\r\n");
+    ASSERT_TRUE(profile_write_string_dos("C:\\skeldau\\SKELDAU.INI", "Graphic", "xpixels", "640"));
+    EXPECT_EQ(read(), "[Graphic]\r\nRes=3\r\nxpixels=640\r\n");
+    ASSERT_TRUE(profile_write_string_dos("C:\\SKELDAU\\neu.ini", "pfade", "helpRoot", "H"));
+    EXPECT_EQ(profile_get_string(drive / "SKELDAU" / "neu.ini", "pfade", "helpRoot", "-", 80), "H");
+
+    fsysfaults::fail_each_call([&] { write("[Graphic]\r\nRes=3\r\n"); },
+                               [&] { return profile_write_string_dos("C:\\SKELDAU\\skeldau.ini", "Graphic", "Res", "4"); },
+                               [&](bool ok) {
+                                   EXPECT_EQ(read(), ok ? "[Graphic]\r\nRes=4\r\n" : "[Graphic]\r\nRes=3\r\n");
+                               });
+
+    fs::remove_all(drive / "SKELDAU");
+    fs::create_directory_symlink(outside, drive / "SKELDAU");
+    EXPECT_FALSE(profile_write_string_dos("C:\\SKELDAU\\skeldau.ini", "Graphic", "Res", "1"));
+    EXPECT_TRUE(fs::is_empty(outside));
+    dos_clear_drives();
 }
 
 }  // namespace
