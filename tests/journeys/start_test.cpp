@@ -366,7 +366,12 @@ public:
     Run start(const How& how) {
         const fs::path log = home_ / "said.txt";
         fs::remove(log);
-        const fs::path exe = kBin / (how.through_rzman ? "rzman" : "skdstart");
+        fs::path exe = kBin / (how.through_rzman ? "rzman" : "skdstart");
+        if (how.unprivileged) {
+            // Where the dropped user can start them, side by side.
+            exe = testfiles::reachable_program(exe);
+            testfiles::reachable_program(kBin / "skdstart");
+        }
         std::vector<std::string> args{exe.string()};
         if (how.through_rzman) args.insert(args.end(), {"start", root_.string(), "SKDSTART.EXE"});
         args.emplace_back("WAND 1");

@@ -97,6 +97,21 @@ private:
     std::filesystem::path root_;
 };
 
+// A program of the build as a child that dropped its rights can start it:
+// the build folder may lie where that user cannot enter (a private
+// checkout), so the program is copied into scratch_root() / "bin" (once a
+// process). Programs that start each other find one another there too.
+inline std::filesystem::path reachable_program(const std::filesystem::path& exe) {
+    const std::filesystem::path bin = scratch_root() / "bin";
+    const std::filesystem::path copy = bin / exe.filename();
+    std::error_code ec;
+    if (!std::filesystem::exists(copy, ec)) {
+        std::filesystem::create_directories(bin, ec);
+        std::filesystem::copy_file(exe, copy, ec);
+    }
+    return copy;
+}
+
 // The unprivileged user a child of a root test drops to.
 inline constexpr uid_t kUnprivileged = 65534;
 
