@@ -90,6 +90,14 @@ std::optional<ShellAnswer> parse_shell_answer(std::string_view line) {
         a.fields.assign(w.begin() + 3, w.end());
         return a;
     }
+    if (w[0] == "help") {
+        if (w.size() != 2) return std::nullopt;
+        auto v = parse_int(w[1]);
+        if (!v || (*v != help_box_button && *v != box_cancel)) return std::nullopt;
+        a.type = ShellAnswer::Type::help;
+        a.answer = *v;
+        return a;
+    }
     return std::nullopt;
 }
 
@@ -136,6 +144,32 @@ int32_t HeadlessShell::dialog(int32_t id, std::vector<std::string>& fields) {
     e.fields_out = fields;
     events_.push_back(e);
     return e.answer;
+}
+
+int32_t HeadlessShell::help_box(const HelpBoxRequest& request) {
+    std::lock_guard lock(mutex_);
+    ShellEvent e;
+    e.type = ShellEvent::Type::help;
+    e.dialog_id = request.id;
+    e.help = request;
+    if (!answers_.empty() && answers_.front().type == ShellAnswer::Type::help) {
+        e.answer = answers_.front().answer;
+        answers_.pop_front();
+    } else {
+        e.answer = help_box_button;
+        e.defaulted = true;
+        e.mismatch = !answers_.empty();
+    }
+    events_.push_back(e);
+    return e.answer;
+}
+
+void HeadlessShell::push_help(int32_t answer) {
+    std::lock_guard lock(mutex_);
+    ShellAnswer a;
+    a.type = ShellAnswer::Type::help;
+    a.answer = answer;
+    answers_.push_back(std::move(a));
 }
 
 void HeadlessShell::beep() {
@@ -185,7 +219,7 @@ int32_t HeadlessShell::load_script(std::string_view script) {
         const std::string_view line = strip(raw);
         if (line.empty() || line.front() == '#') continue;
         const std::string_view w = first_word(line);
-        if (w == "box" || w == "dialog") {
+        if (w == "box" || w == "dialog" || w == "help") {
             auto a = parse_shell_answer(line);
             if (a) {
                 answers_.push_back(std::move(*a));

@@ -14,6 +14,7 @@
 //                          field is a word or a double-quoted text in which
 //                          \" and \\ stand for " and \ ; fields not named keep
 //                          their text, fields beyond the dialog's are added
+//   help 1008              answer to the next help dialog box: 1008 or 2
 //   anything else          kept in order for other consumers of the script
 //                          (keys, characters, clicks, timer ticks): take_line()
 //
@@ -25,6 +26,7 @@
 // at the head, which stays queued):
 //   message box  the first button: OK (ok, ok-cancel) or Yes (yes-no, yes-no-cancel)
 //   dialog       1 (OK / confirmed), fields unchanged
+//   help box     1008 (its button)
 #pragma once
 
 #include "platform/qwin/shell.h"
@@ -39,7 +41,7 @@
 #include <vector>
 
 struct ShellAnswer {
-    enum class Type { box, dialog };
+    enum class Type { box, dialog, help };
     Type type = Type::box;
     int32_t answer = box_ok;
     int32_t dialog_id = 0;             // dialogs only
@@ -48,7 +50,7 @@ struct ShellAnswer {
 };
 
 struct ShellEvent {
-    enum class Type { box, dialog, beep };
+    enum class Type { box, dialog, beep, help };
     Type type = Type::box;
     BoxKind kind = BoxKind::ok;        // boxes
     std::string title;                 // boxes
@@ -56,6 +58,7 @@ struct ShellEvent {
     int32_t dialog_id = 0;             // dialogs
     std::vector<std::string> fields_in;   // dialogs: as handed in
     std::vector<std::string> fields_out;  // dialogs: as handed back
+    HelpBoxRequest help;               // help boxes: the request as handed in
     int32_t answer = 0;
     bool defaulted = false;            // no scripted answer was used
     bool mismatch = false;             // defaulted because the head answer did not fit
@@ -74,8 +77,10 @@ public:
     int32_t message_box(std::string_view title, std::string_view text, BoxKind kind) override;
     int32_t dialog(int32_t id, std::vector<std::string>& fields) override;
     void beep() override;
+    int32_t help_box(const HelpBoxRequest& request) override;
 
     void push_box(int32_t answer);
+    void push_help(int32_t answer);
     // Without fields the dialog's fields stay as they were.
     void push_dialog(int32_t id, int32_t answer);
     void push_dialog(int32_t id, int32_t answer, std::vector<std::string> fields);

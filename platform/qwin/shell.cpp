@@ -45,3 +45,5 @@ Shell& shell() {
 }
 
 void set_shell(Shell* s) { current_shell.store(s); }
+
+int32_t Shell::help_box(const HelpBoxRequest& /*request*/) { return help_box_button; }

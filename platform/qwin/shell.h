@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,29 @@ int32_t box_default_answer(BoxKind kind);
 // "ok", "ok-cancel", "yes-no", "yes-no-cancel".
 std::string_view box_kind_name(BoxKind kind);
 
+// The help dialog box (dialog 109, or 116): lines of help text in a
+// fixed-pitch line-drawing font and below or beside them a picture, painted
+// by the framework into an image of its frame, with one button (1008).
+// Geometry in pixels, relative to the program window's client origin.
+inline constexpr int32_t help_box_button = 1008;
+struct HelpBoxRequest {
+    int32_t id = dialog_picture;        // dialog_picture (109) or dialog_picture_large (116)
+    int32_t x = 0;                      // the client rectangle, the button's row included
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t cell_width = 8;             // line i is written at (0, cell_height * i)
+    int32_t cell_height = 14;
+    int32_t font_width = 8;             // the line-drawing font of the resolution class
+    int32_t font_height = 13;
+    std::vector<std::string> lines;     // at most 24 lines, UTF-8
+    int32_t image_x = 0;                // where the picture lies in the client rectangle
+    int32_t image_y = 0;
+    int32_t image_width = 0;            // 0: no picture
+    int32_t image_height = 0;
+    std::vector<uint8_t> image_rgb;     // 3 bytes a pixel, rows from the top
+};
+
 class Shell {
 public:
     virtual ~Shell() = default;
@@ -52,6 +76,11 @@ public:
     virtual int32_t dialog(int32_t id, std::vector<std::string>& fields) = 0;
 
     virtual void beep() = 0;
+
+    // Shows the help dialog box modally; returns help_box_button or 2 (the
+    // box was cancelled or closed). A shell without windows answers
+    // help_box_button.
+    virtual int32_t help_box(const HelpBoxRequest& request);
 };
 
 // The current shell. Before any set_shell (or after set_shell(nullptr)) it is

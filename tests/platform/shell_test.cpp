@@ -108,3 +108,33 @@ TEST(Shell, CurrentShellIsReplaceableAndDefaultsToHeadless) {
 }
 
 }  // namespace
+
+namespace {
+
+// The help dialog box answers from the script's "help" lines in their place
+// in the queue, and is recorded with everything it was asked to show.
+TEST(HeadlessShell, HelpBoxAnswersFromTheScriptAndIsRecorded) {
+    HeadlessShell sh;
+    EXPECT_EQ(sh.load_script("help 2\nbox ok\nhelp 1008\nhelp 7\n"), 4);  // 7 is no answer of the box
+    HelpBoxRequest r;
+    r.id = dialog_picture_large;
+    r.lines = {"Zeile 1", "Zeile 2"};
+    r.image_width = 2;
+    r.image_height = 1;
+    r.image_rgb = {1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(sh.help_box(r), box_cancel);
+    EXPECT_EQ(sh.help_box(r), help_box_button);  // "box ok" at the head does not fit: default
+    EXPECT_EQ(sh.message_box("T", "x", BoxKind::ok), box_ok);
+    EXPECT_EQ(sh.help_box(r), help_box_button);
+    const auto ev = sh.events();
+    ASSERT_EQ(ev.size(), 4u);
+    EXPECT_EQ(ev[0].type, ShellEvent::Type::help);
+    EXPECT_EQ(ev[0].dialog_id, dialog_picture_large);
+    EXPECT_EQ(ev[0].help.lines, r.lines);
+    EXPECT_EQ(ev[0].help.image_rgb, r.image_rgb);
+    EXPECT_TRUE(ev[1].defaulted);
+    EXPECT_TRUE(ev[1].mismatch);
+    EXPECT_FALSE(ev[3].defaulted);
+}
+
+}  // namespace
