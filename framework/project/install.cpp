@@ -80,6 +80,27 @@ int copy_in(const fs::path& from, std::string_view to) {
     return out.commit(fsys::Sync::none);
 }
 
+// Every file below tree into the same place below drive C: ("SKELDAU/P1W/X"
+// becomes C:\SKELDAU\P1W\X), the folders made as needed. A missing tree
+// lays in nothing.
+InstallStatus lay_in_tree(const fs::path& tree) {
+    std::error_code ec;
+    if (!fs::is_directory(tree, ec)) return {};
+    for (auto it = fs::recursive_directory_iterator(tree, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        std::string dos = "C:";
+        for (const auto& part : it->path().lexically_relative(tree)) dos += "\\" + part.string();
+        const std::string folder = dos.substr(0, dos.rfind('\\') + 1);
+        if (const int e = fsys::mkdirs(folder); e != 0)
+            return failed("Der Ordner " + folder + " kann nicht angelegt werden: " + system_reason(system_error_of(e)));
+        if (const int e = copy_in(it->path(), dos); e != 0)
+            return failed("Die Datei " + dos + " kann nicht angelegt werden: " + system_reason(system_error_of(e)));
+    }
+    if (ec) return failed("Der Ordner " + tree.string() + " kann nicht gelesen werden: " + system_reason(ec));
+    return {};
+}
+
 // The UTF-8 text in the DOS code page; false when a character has no place
 // in it or is a control character.
 bool to_dos(std::string_view utf8, std::string& dos) {
@@ -300,6 +321,10 @@ InstallStatus install_layout(const fs::path& root, const fs::path& seed_folder) 
             return failed("Die Grunddatei " + std::string(s[0]) +
                           " kann nicht kopiert werden: " + system_reason(system_error_of(e)));
     }
+
+    // The installation tree of the seed folder (masks and the like), each
+    // file into its folder of the installation.
+    if (const InstallStatus t = lay_in_tree(seed_folder / "install"); !t.ok()) return t;
 
     // The manager's state file: records 1 to 4, then the path table through
     // the framework's record routine.

@@ -146,6 +146,36 @@ TEST_F(ToolRun, AnUncaughtFailureEndsWithAMessage) {
     EXPECT_NE(r.err.find("der Ordner ist nicht leer"), std::string::npos) << r.err;
 }
 
+// The installation tree: texts below a source folder come out in the DOS
+// code page with CR LF in the same place; a character the code page lacks
+// fails the build step. rzman init lays the tree of its seed folder into the
+// installation.
+TEST_F(ToolRun, InstallationTreeIsConvertedAndLaidIn) {
+    const fs::path src = dir_ / "baum";
+    fs::create_directories(src / "SKELDAU" / "P1W");
+    spit(src / "SKELDAU" / "P1W" / "TEST.MSK", "#\n   70\nW\xC3\xA4rme \xC3\x9C\n");
+    spit(src / "SKELDAU" / "HORZ.MSK", "x\n");
+    const fs::path seed = dir_ / "seed";
+    fs::copy(fs::path(SKD_BUILD_DIR) / "seed", seed, fs::copy_options::recursive);
+    fs::remove_all(seed / "install");
+    Ran r = run(kSeedTool, {"--tree", src.string(), (seed / "install").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(seed / "install" / "SKELDAU" / "P1W" / "TEST.MSK"), "#\r\n   70\r\nW\x84rme \x9A\r\n");
+
+    const std::string root = (dir_ / "inst").string();
+    ::setenv("SKD_SEED_DIR", seed.c_str(), 1);
+    r = rzman({"init", root});
+    ::unsetenv("SKD_SEED_DIR");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(fs::path(root) / "SKELDAU" / "P1W" / "TEST.MSK"), "#\r\n   70\r\nW\x84rme \x9A\r\n");
+    EXPECT_EQ(slurp(fs::path(root) / "SKELDAU" / "HORZ.MSK"), "x\r\n");
+
+    spit(src / "SKELDAU" / "HORZ.MSK", "\xE2\x82\xAC\n");  // the euro sign has no DOS code
+    r = run(kSeedTool, {"--tree", src.string(), (seed / "install").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("HORZ.MSK:1"), std::string::npos) << r.err;
+}
+
 // Runs of "rzman newpos" at the same time each get a position of their own,
 // in the plan and in "POSITN".
 TEST_F(ToolRun, ParallelNewPositionsAreAllKept) {

@@ -15,6 +15,13 @@
 //   "stapcom" and "BCONF" in the DOS code page (437);
 //   "skeldau.ini" and "skeldrz.ini" in the Windows code page (1252), as
 //   the profile routines read them.
+// The installation tree: every file below data/install/ (UTF-8 text, one
+// folder a folder of the installation: data/install/SKELDAU/P1W/KLNMAS.MSK
+// becomes C:\SKELDAU\P1W\KLNMAS.MSK) in the DOS code page with CR LF,
+// into OUTPUT_FOLDER/install/ in the same place; rzman init lays that tree
+// into a fresh installation. Masks and help sources the programs read live
+// there.
+//
 // Sources are UTF-8. A text that does not fit its field, a character the
 // target code page lacks or a bad record number stops the generator with a
 // message naming the source line, so that the build fails.
@@ -151,9 +158,36 @@ void text_file(const fs::path& source, const fs::path& target, Target code_page)
 
 }  // namespace
 
+// Every file below source, converted as a DOS text, into the same place
+// below target.
+void text_tree(const fs::path& source, const fs::path& target) {
+    std::error_code ec;
+    if (!fs::is_directory(source, ec)) return;
+    for (auto it = fs::recursive_directory_iterator(source, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const fs::path rel = it->path().lexically_relative(source);
+        const fs::path out = target / rel;
+        fs::create_directories(out.parent_path(), ec);
+        if (ec) fail(out.parent_path().string(), "kann nicht angelegt werden");
+        text_file(it->path(), out, Target::dos);
+    }
+    if (ec) fail(source.string(), "kann nicht gelesen werden");
+}
+
 int main(int argc, char** argv) try {
+    if (argc == 4 && std::string_view(argv[1]) == "--tree") {
+        try {
+            text_tree(argv[2], argv[3]);
+        } catch (const Failure& f) {
+            std::fprintf(stderr, "skd_seed: %s\n", f.text.c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 4) {
-        std::fprintf(stderr, "Aufruf: skd_seed QUELLORDNER BCONF-QUELLE ZIELORDNER\n");
+        std::fprintf(stderr, "Aufruf: skd_seed QUELLORDNER BCONF-QUELLE ZIELORDNER\n"
+                             "       skd_seed --tree QUELLORDNER ZIELORDNER\n");
         return 2;
     }
     const fs::path src = argv[1];
