@@ -191,7 +191,10 @@ void Numein(const int32_t& nspalt, const int32_t& nzeil, const int32_t& format_l
     // The text routines and the event reader see the list area from here on
     // (a yes/no field shows "J" or "N" already in the display pass).
     lmpull_install_hooks();
-    int32_t removed = 0;  // the reference number the dialog removed
+    // The reference number dialog 122 removed in this field; the
+    // load-transfer command hands it out again from the same place.
+    int32_t& removed = load_reference.removed_reference;
+    removed = 0;
     mskcom.text_field = 0;
     mpull.selected_value = value_in;
     mpull.working_kind = lmpull_working_kind(mpull.requested_kind);

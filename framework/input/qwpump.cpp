@@ -18,12 +18,15 @@
 #include "platform/qwin/clipboard.h"
 #include "platform/qwin/keys.h"
 #include "platform/qwin/shell.h"
+#include "platform/res/res.h"
+#include "platform/win/calculator.h"
 #include "platform/win/codepage.h"
 #include "platform/win/dospath.h"
 #include "platform/win/profile.h"
 
 WindowHooks window_hooks;
 ProjectDialogState project_dialog;
+LoadReferenceBlock load_reference;
 
 InputHooks& input_hooks() {
     static InputHooks hooks;
@@ -171,7 +174,8 @@ void open_help(std::string_view file) {
         help_viewer()(dos);
         return;
     }
-    shell().message_box("Hilfe", "Die Hilfe \"" + dos_to_utf8(dos) + "\" kann nicht angezeigt werden.", BoxKind::ok);
+    shell().message_box(res_string(res_help_title), res_fill(res_string(res_help_missing), dos_to_utf8(dos)),
+                        BoxKind::ok);
 }
 
 void copy_command() {
@@ -203,16 +207,6 @@ void paste_command() {
 }
 
 
-void load_transfer_command() {
-    int32_t reference = 0;
-    if (DoModalLoadTransferDialog(reference) == 0) return;
-    if (reference < 0) {
-        posted_events().post(13, 0, event_kind_load_negative, 120);
-    } else {
-        posted_events().post(13, 0, event_kind_load_positive, 121);
-    }
-}
-
 void about_command() {
     // The number written in the program number from its third character on.
     int32_t n = 0;
@@ -220,8 +214,22 @@ void about_command() {
         const char c = window_hooks.program_number(i);
         if (c >= '0' && c <= '9') n = n * 10 + (c - '0');
     }
-    std::vector<std::string> fields{std::to_string(n - 64)};
-    shell().dialog(dialog_about, fields);
+    AboutSkeldauQuickWinDlg(0, n - 64);
+}
+
+// The desktop's calculator; a box when there is none.
+void calculator_command() {
+    std::string reason;
+    switch (start_calculator(reason)) {
+        case CalculatorStart::started: return;
+        case CalculatorStart::none:
+            shell().message_box(res_string(res_calculator_title), res_string(res_calculator_missing), BoxKind::ok);
+            return;
+        case CalculatorStart::failed:
+            shell().message_box(res_string(res_calculator_title),
+                                res_fill(res_string(res_calculator_failed), reason), BoxKind::ok);
+            return;
+    }
 }
 
 void program_help_command() {
@@ -531,9 +539,7 @@ int32_t frame_window_command(int32_t id) {
             record.post(59, 112, event_kind_extended, 111);
             return 0;
         case 112: open_help("onld0012.hlp"); return 0;
-        case 113:
-            shell().message_box("Rechner", "Der Rechner \"CALC.EXE\" ist nicht verf\xC3\xBCgbar.", BoxKind::ok);
-            return 0;
+        case 113: calculator_command(); return 0;
         case 115: program_help_command(); return 0;
         case 118:
             record.post(0, 0, event_kind_rebind, 118);
@@ -561,24 +567,6 @@ void qwattach(int32_t menu, const Text<5>& program_number, std::string_view plan
 }
 
 void qwdestroy() { window_hooks.attached = 0; }
-
-namespace {
-std::atomic<int32_t> g_last_122{0};
-}  // namespace
-
-void qwdlg122(int32_t& reference) {
-    g_last_122.store(reference);
-    std::vector<std::string> fields{std::to_string(reference)};
-    if (shell().dialog(dialog_load_reference, fields) == 0) reference = 0;
-}
-
-int32_t last_dialog122_reference() { return g_last_122.load(); }
-
-int32_t DoModalLoadTransferDialog(int32_t& /*reference*/) {
-    shell().message_box("Lastweiterleitung", "Der Dialog der Lastweiterleitung ist nicht verf\xC3\xBCgbar.",
-                        BoxKind::ok);
-    return 0;
-}
 
 // --- headless ---------------------------------------------------------------
 

@@ -19,6 +19,7 @@
 // click-consumed flag.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -166,6 +167,14 @@ struct InputHooks {
     std::function<void()> save;
     // Menu command 119: the project dialog and the project switch.
     std::function<void()> project_command;
+    // Lwwert: the text of one taken-over load for dialog 122 (at most 64
+    // characters, DOS code page), from the reference, the unit kind, the
+    // place in the exporting data, the factor, the value (the fixed value in,
+    // the value found out) and the exporting position's path. Empty: the
+    // text stays blank.
+    std::function<void(int32_t reference, int32_t kind, int32_t support, int32_t load_case, int32_t reaction,
+                       double factor, double& value, std::string_view source_path, Text<64>& text)>
+        load_text;
 };
 InputHooks& input_hooks();
 
@@ -189,13 +198,55 @@ void remove_headless_events();
 // Forgets a frame attached before (the set-up runs again).
 void qwdestroy();
 
+// The load-reference data block that the load-transfer command (menu 120)
+// and dialog 122 share: the binding the load-transfer dialog chose last
+// (platform/trandlg/trandlg.h gives the meaning of each value). The
+// command fills it before it posts the load-reference event, so the program
+// reads it once the field has its reference; before a bound field opens
+// dialog 122 the program puts the field's binding here, and after it the
+// block holds the binding the dialog showed (changed by button 1020 when
+// result is nonzero).
+struct LoadReferenceBlock {
+    int32_t reference = 0;          // the number for the field (see load_transfer_command)
+    int16_t kind = 0;               // nothing sets it: 0
+    int32_t support = 0;            // in the exporting position's data, from 0
+    int32_t load_case = 0;
+    int32_t reaction = 0;
+    double factor = 1.0;
+    double value = 0.0;             // the reaction's value or the fixed value
+    std::array<int32_t, 3> spare{};
+    Text<260> source_path;          // the exporting position: plan folder and "datNNNN"
+    Text<260> text;                 // what the dialog chose, in words (DOS code page)
+    int32_t result = 0;             // of the last load-transfer dialog: 0 cancelled
+    int32_t removed_reference = 0;  // the reference dialog 122 removed from the open
+                                    // number field (0: none), set by field input
+    void reset() { *this = LoadReferenceBlock{}; }
+};
+extern LoadReferenceBlock load_reference;
+
+// The load-transfer command (menu 120, Ctrl+L): the load-transfer dialog on
+// the window's plan folder (the last position chosen is shown first when it
+// lies there). Cancelled: nothing. Otherwise the block takes the binding and
+// the field's number: the reference dialog 122 removed from the open field
+// when it has the sign chosen (so field and block carry one number), else
+// the smallest free number of that sign (Numfre, FieldHooks.free_references;
+// negative for a fixed value); then Enter is posted with the load-reference
+// kind (-89 and ready 120 for a fixed value, -88 and ready 121 for a
+// reaction).
+void load_transfer_command();
+
 // The load-reference dialog 122 of a bound number field, opened from the
-// program thread. Shell fields: [0] the reference number. Answer 0 removes
-// the binding (reference := 0); any other answer keeps it.
+// program thread (shell fields in platform/qwin/shell.h). Its caption is
+// text 1027 (positive reference) or 1028 (negative) of platform/res with the
+// reference's absolute value in place of its placeholder; control 1025 shows
+// the load the block describes (InputHooks.load_text). Button 1021 removes
+// the binding: reference := 0 and the block's reference := 0. Button 1020
+// runs the load-transfer dialog on the block's binding; when that changes
+// the reference's sign, the reference becomes the smallest free number of
+// the new sign (Numfre) and the block's reference follows. OK and the
+// close button keep the binding.
 void qwdlg122(int32_t& reference);
 // The reference that dialog 122 showed last.
 int32_t last_dialog122_reference();
-
-// The load-transfer dialog library is not part of this installation: the
-// stand-in says so through the shell and returns 0 (cancelled).
-int32_t DoModalLoadTransferDialog(int32_t& reference);
+// The caption of dialog 122 for a reference.
+std::string dialog122_caption(int32_t reference);

@@ -11,6 +11,7 @@
 #include "framework/files/progend.h"
 #include "framework/files/recfile.h"
 #include "framework/files/units.h"
+#include "incl/skd_pos.h"
 #include "platform/omnilib/omnilib.h"
 #include "platform/qwin/events.h"
 #include "platform/qwin/shell.h"
@@ -195,12 +196,6 @@ bool read_project_name(const std::string& name_file, Text<39>& out) {
     return true;
 }
 
-std::string_view up_to_nul(std::string_view s, std::size_t n) {
-    s = s.substr(0, std::min(n, s.size()));
-    const std::size_t nul = s.find('\0');
-    return nul == std::string_view::npos ? s : s.substr(0, nul);
-}
-
 std::string c_text(std::string_view s) {
     const auto nul = s.find('\0');
     return std::string(text_trim_right(s.substr(0, nul)));
@@ -378,55 +373,12 @@ bool drvtest(char drive) {
     return fs::is_directory(*folder, ec);
 }
 
-int32_t dlgp113() {
-    Center_Window(0);
-    Text<5> drive;
-    Text<39> name;
-    int32_t number = 0;
-    if (prjnamp(project_dialog.plan_folder, drive, name, number) == 1) {
-        project_dialog.drive = drive(1);
-        project_dialog.name = name;
-        project_dialog.number = number;
-    }
-    const auto shown_name = [] {
-        return dos_to_utf8(text_trim_right(project_dialog.name.view().substr(0, 38)));
-    };
-    const auto drive_text = [] {
-        return project_dialog.drive == ' ' ? std::string() : std::string(1, project_dialog.drive) + ":";
-    };
-    for (;;) {
-        const bool can_change = project_dialog.switch_lock != 1;
-        std::vector<std::string> fields{drive_text(), shown_name(), can_change ? "1" : "0"};
-        const int32_t answer = shell().dialog(dialog_project, fields);
-        if (answer == 1) return 1;
-        if (answer != 3) return 0;
-        if (!can_change) continue;  // the button is disabled
-        std::vector<std::string> choice{std::string(1, project_dialog.drive), shown_name(),
-                                        std::to_string(project_dialog.number)};
-        if (shell().dialog(dialog_drives_projects, choice) != 1 || choice.size() < 3) continue;
-        const char d = choice[0].empty() ? ' ' : upper(choice[0][0]);
-        int32_t n = 0;
-        const std::string& num = choice[2];
-        const bool digits = !num.empty() && num.size() <= 3 &&
-                            std::all_of(num.begin(), num.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (digits) n = std::stoi(num);
-        if (!is_letter(d) || n < 1 || n > kMaxProject) continue;
-        project_dialog.drive = d;
-        Text<39> chosen(utf8_to_dos(choice[1]).substr(0, 38));
-        chosen(39) = '\0';
-        project_dialog.name = chosen;
-        project_dialog.number = n;
-    }
-}
-
-void project_switch_command() {
-    if (dlgp113() != 1 || project_dialog.switch_lock != 0) return;
-    Text<5> drive;
-    Text<39> name;
-    int32_t number = 0;
-    const bool known = prjnamp(project_dialog.plan_folder, drive, name, number) == 1;
-    if (known && drive(1) == project_dialog.drive && number == project_dialog.number) return;
-    const std::string chosen(up_to_nul(project_dialog.name.view(), 38));
-    if (prjsetz(project_dialog.drive, chosen, project_dialog.number) != 1) return;
-    posted_events().post(27, 0, event_kind_project_switched, 119);
+bool plan_file_opens(char drive, int32_t project_number) {
+    const char d = upper(drive);
+    if (!is_letter(d) || project_number < 1 || project_number > kMaxProject) return false;
+    auto f = open_plain(project_folder(d, project_number) + "D1\\PLANN", OpenStatus::Old, Form::Unformatted,
+                        Access::Direct, kPlanRecordLen);
+    if (!f) return false;
+    f->close();
+    return true;
 }

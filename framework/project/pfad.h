@@ -2,7 +2,8 @@
 // the manager's state file, makes sure the plan file of the current project
 // exists, and when it does not searches the drives for a project, makes the
 // first one found current and tells the manager's files. The prj* routines
-// and dlgp113 serve the window procedures (project dialog).
+// serve the window procedures (the project dialogs, framework/project/
+// prjdlg.h).
 //
 // Manager state file (named by the program's action word, "RECHNEN"; the
 // window routines open it as "rechnen"): direct access, unformatted, records
@@ -87,15 +88,6 @@ int32_t prjsetz(char drive, std::string_view project_name, int32_t project_numbe
 // True when the drive can be used: it is in the drive map and its folder is there.
 bool drvtest(char drive);
 
-// The project dialog 113. Shell fields: [0] drive text ("C:"), [1] project
-// name (UTF-8), [2] "1" when the change button is enabled, else "0". Answer
-// 1 OK, 2 cancel, 3 the change button: opens dialog 114 with the fields [0]
-// drive letter, [1] project name (UTF-8), [2] project number, whose answer 1
-// takes the chosen values, and shows dialog 113 again. Returns 1 for OK
-// (project_dialog then holds the project shown), else 0.
-int32_t dlgp113();
-
-// Menu command 119 of the frame: dialog 113; when it answers OK, the switch
-// lock is off and another project was chosen, that project is made current
-// (prjsetz) and the program thread gets the project-switched event (Esc).
-void project_switch_command();
+// True when the plan file "PLANN" of project n (1 to 80) on the drive opens
+// for reading.
+bool plan_file_opens(char drive, int32_t project_number);

@@ -1,9 +1,10 @@
 #include "framework/project/program_hooks.h"
 
+#include "Forwin/about.h"
 #include "framework/input/lmpull.h"
 #include "framework/input/qwpump.h"
 #include "framework/input/tabelle.h"
-#include "framework/project/pfad.h"
+#include "framework/project/prjdlg.h"
 #include "framework/project/posstore.h"
 #include "framework/screen/lmstat.h"
 #include "framework/screen/rdmsk.h"
@@ -20,4 +21,5 @@ void install_program_hooks() {
     InputHooks& input = input_hooks();
     input.save = [] { Ippa(); };
     input.project_command = [] { project_switch_command(); };
+    set_version_reader([](int32_t record, VersionRecord& out) { return versv_record(record, out); });
 }

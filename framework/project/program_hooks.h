@@ -16,6 +16,7 @@
 //                    message block (Lmtama)
 //   input loop       the save hook (Ippa) and menu command 119 (the project
 //                    dialog and the switch)
+//   about box        omnilib's version reader (versv_record)
 // Hooks whose real routine lies in the same or a lower layer have it as
 // their default and need no installing: the progress window of a batch run
 // (the mask screen), the name field of the take-over (Lmtief), the end of
@@ -24,6 +25,7 @@
 // Not yet here, because their routines do not exist yet: the picture and
 // help viewers (RdmskHooks::show_picture, set_help_dialog), the position
 // choice list and the free reference numbers of field input (FieldHooks),
+// the text of a taken-over load in dialog 122 (InputHooks::load_text, Lwwert),
 // the description editor and the store's messages from masks 400 and -401
 // (PosStoreHooks), the window system (WindowSetup). The thermal units'
 // screen hooks (row_screen, rule_screen_hook) belong to the program whose

@@ -108,3 +108,17 @@ void TAB_N2(std::array<int32_t, 2>& offsets, const FrameClass& frame) {
 void TAB_N3(std::array<int32_t, 4>& offsets, const FrameClass& frame) { omnilib().tab_n(3, frame, offsets); }
 
 void TAB_N4(std::array<int32_t, 4>& offsets, const FrameClass& frame) { omnilib().tab_n(4, frame, offsets); }
+
+namespace {
+VersionReader& version_reader() {
+    static VersionReader reader;
+    return reader;
+}
+}  // namespace
+
+void set_version_reader(VersionReader reader) { version_reader() = std::move(reader); }
+
+bool read_version_record(int32_t record, VersionRecord& out) {
+    out = VersionRecord{};
+    return version_reader() && version_reader()(record, out);
+}

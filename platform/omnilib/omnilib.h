@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -99,6 +100,18 @@ public:
     // Frame offsets: which 1 to 4 (TAB_N1 ... TAB_N4); TAB_N2 fills two.
     virtual void tab_n(int32_t which, const FrameClass& frame, std::array<int32_t, 4>& offsets) = 0;
 };
+
+// The version and date that the about box shows: the record of "versv"
+// that its parameter names. The file lies in the program folder of the path
+// table, which only the framework knows: it installs the reader. Without
+// one, or when the record cannot be read, the box shows no version.
+struct VersionRecord {
+    std::string version;  // DOS code page, trimmed
+    std::string date;
+};
+using VersionReader = std::function<bool(int32_t record, VersionRecord& out)>;
+void set_version_reader(VersionReader reader);
+bool read_version_record(int32_t record, VersionRecord& out);
 
 // The current instance; by default a process-wide LinuxOmnilib.
 Omnilib& omnilib();

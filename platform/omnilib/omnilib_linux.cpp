@@ -1,9 +1,11 @@
 #include "platform/omnilib/omnilib_linux.h"
 
 #include "platform/qwin/shell.h"
+#include "platform/res/res.h"
 #include "platform/win/codepage.h"
 #include "platform/win/dospath.h"
 #include "platform/win/fsys.h"
+#include "platform/win/spawn.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,14 +20,12 @@
 #include <locale.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
 
 namespace {
 
@@ -470,30 +470,10 @@ int32_t LinuxOmnilib::start(std::string_view command, bool wait) {
     std::vector<std::string> argv_store;
     argv_store.push_back(exe.string());
     argv_store.insert(argv_store.end(), pc->args.begin(), pc->args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_store) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    if (!wait) flags |= POSIX_SPAWN_SETSID;
-    posix_spawnattr_setflags(&attr, flags);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGQUIT);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-
     // A chained program may be another instance of this one.
     if (!wait) release_instance_lock();
     pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, exe.c_str(), nullptr, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
+    const int rc = spawn_program(exe.string(), std::move(argv_store), !wait, pid);
     if (rc != 0) {
         shell().message_box("Programmstart",
                             "Das Programm \"" + shown + "\" konnte nicht gestartet werden (" + std::strerror(rc) + ").",
@@ -773,7 +753,10 @@ int32_t LinuxOmnilib::create_listen_der_eingabe_dialog(std::string_view program_
 void LinuxOmnilib::center_window(WindowHandle) {}
 
 int32_t LinuxOmnilib::about_dialog(WindowHandle, int32_t param) {
-    std::vector<std::string> fields{std::to_string(param)};
+    VersionRecord v;
+    read_version_record(param, v);
+    std::vector<std::string> fields{std::to_string(param), dos_to_utf8(v.version), dos_to_utf8(v.date),
+                                    std::string(res_string(res_program_title))};
     return shell().dialog(dialog_about, fields);
 }
 

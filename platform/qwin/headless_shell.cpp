@@ -122,6 +122,11 @@ int32_t HeadlessShell::message_box(std::string_view title, std::string_view text
 }
 
 int32_t HeadlessShell::dialog(int32_t id, std::vector<std::string>& fields) {
+    bool defaulted = false;
+    return answer_dialog(id, fields, defaulted);
+}
+
+int32_t HeadlessShell::answer_dialog(int32_t id, std::vector<std::string>& fields, bool& defaulted) {
     std::lock_guard lock(mutex_);
     ShellEvent e;
     e.type = ShellEvent::Type::dialog;
@@ -141,9 +146,24 @@ int32_t HeadlessShell::dialog(int32_t id, std::vector<std::string>& fields) {
         e.defaulted = true;
         e.mismatch = !answers_.empty();
     }
+    defaulted = e.defaulted;
     e.fields_out = fields;
     events_.push_back(e);
     return e.answer;
+}
+
+int32_t HeadlessShell::run_dialog(int32_t id, std::vector<std::string>& fields, DialogLogic& logic) {
+    for (;;) {
+        bool defaulted = false;
+        const int32_t used = answer_dialog(id, fields, defaulted);
+        // The logic runs without the lock: it may open further dialogs.
+        const int32_t end = logic.control(used, fields);
+        if (end != dialog_stays_open) return end;
+        if (defaulted) {
+            const int32_t closed = logic.control(box_cancel, fields);
+            return closed == dialog_stays_open ? 0 : closed;
+        }
+    }
 }
 
 int32_t HeadlessShell::help_box(const HelpBoxRequest& request) {

@@ -14,6 +14,11 @@
 //                          field is a word or a double-quoted text in which
 //                          \" and \\ stand for " and \ ; fields not named keep
 //                          their text, fields beyond the dialog's are added
+//                          (a dialog that runs with its logic, run_dialog,
+//                          takes one such line for each control used: the
+//                          number is the control, the fields what the user
+//                          typed or chose before; "dialog 113 3", "dialog 114
+//                          1 D 12", "dialog 113 1" changes the project)
 //   help 1008              answer to the next help dialog box: 1008 or 2
 //   anything else          kept in order for other consumers of the script
 //                          (keys, characters, clicks, timer ticks): take_line()
@@ -25,7 +30,8 @@
 // records that it did (defaulted; mismatch when an unfitting answer was left
 // at the head, which stays queued):
 //   message box  the first button: OK (ok, ok-cancel) or Yes (yes-no, yes-no-cancel)
-//   dialog       1 (OK / confirmed), fields unchanged
+//   dialog       1 (OK / confirmed), fields unchanged; a dialog with its
+//                logic that stays open after that is closed with control 2
 //   help box     1008 (its button)
 #pragma once
 
@@ -76,6 +82,7 @@ class HeadlessShell : public Shell {
 public:
     int32_t message_box(std::string_view title, std::string_view text, BoxKind kind) override;
     int32_t dialog(int32_t id, std::vector<std::string>& fields) override;
+    int32_t run_dialog(int32_t id, std::vector<std::string>& fields, DialogLogic& logic) override;
     void beep() override;
     int32_t help_box(const HelpBoxRequest& request) override;
 
@@ -104,6 +111,9 @@ public:
     void reset();
 
 private:
+    // One answer of dialog id; defaulted when no scripted answer was used.
+    int32_t answer_dialog(int32_t id, std::vector<std::string>& fields, bool& defaulted);
+
     mutable std::mutex mutex_;
     std::deque<ShellAnswer> answers_;
     std::deque<std::string> lines_;

@@ -28,6 +28,27 @@ std::string_view box_kind_name(BoxKind kind) {
     return "?";
 }
 
+std::string dialog_lines(const std::vector<std::string>& entries) {
+    std::string s;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0) s += '\n';
+        s += entries[i];
+    }
+    return s;
+}
+
+std::vector<std::string> dialog_entries(std::string_view field) {
+    std::vector<std::string> entries;
+    if (field.empty()) return entries;
+    for (;;) {
+        const std::size_t nl = field.find('\n');
+        entries.emplace_back(field.substr(0, nl));
+        if (nl == std::string_view::npos) break;
+        field.remove_prefix(nl + 1);
+    }
+    return entries;
+}
+
 namespace {
 
 HeadlessShell& builtin_shell() {
@@ -47,3 +68,10 @@ Shell& shell() {
 void set_shell(Shell* s) { current_shell.store(s); }
 
 int32_t Shell::help_box(const HelpBoxRequest& /*request*/) { return help_box_button; }
+
+int32_t Shell::run_dialog(int32_t id, std::vector<std::string>& fields, DialogLogic& logic) {
+    const int32_t end = logic.control(dialog(id, fields), fields);
+    if (end != dialog_stays_open) return end;
+    const int32_t closed = logic.control(box_cancel, fields);
+    return closed == dialog_stays_open ? 0 : closed;
+}

@@ -23,15 +23,81 @@ inline constexpr int32_t box_cancel = 2;
 inline constexpr int32_t box_yes = 6;
 inline constexpr int32_t box_no = 7;
 
-// Numbered dialogs of the resource library, plus omnilib's input-list dialog.
-inline constexpr int32_t dialog_about = 103;            // fields: [0] program parameter
+// Numbered dialogs of the resource library, plus omnilib's input-list dialog
+// and the load-transfer dialog of platform/trandlg. Their fields, in and out
+// (texts UTF-8, a list one entry a line), and their controls:
+//
+// 103 about box (omnilib AboutSkeldauQuickWinDlg)
+//   [0] the program parameter: the record of "versv" shown
+//   [1] version, [2] date of that record ("" when it cannot be read)
+//   [3] the program title (string 4000)
+//   controls: 1 OK
+// 112 temporary save (omnilib TemporarySpeichernDlg)
+//   [0] the parameter (0)
+//   controls: 1 save, 2 do not save
+// 113 project (dlgp113)
+//   [0] drive ("C:", item 1010), [1] project name (item 1009)
+//   [2] "1" when button 3 is enabled, "0" while the project-switch lock holds
+//   controls: 1 OK (end code 1), 2 cancel (0), 3 change: dialog 114 opens on
+//   top, 113 stays and then shows the project chosen there
+// 114 drives and projects (dlgp114)
+//   [0] the drive chosen (its letter), [1] the project chosen (its number)
+//   [2] the entries of combo box 1010: one a drive, "[-D-]"
+//   [3] the entries of combo box 1011: the names of the drive's projects
+//   [4] the numbers of those projects, one a line
+//   controls: 1 OK (1), 2 cancel (0), 1010 the drive changed: 1011 is
+//   filled anew for it and its first project chosen
+// 122 load reference of a bound number field (dlgp122)
+//   [0] the reference number (signed), [1] the caption, [2] the text of
+//   control 1025 (the taken-over load)
+//   controls: 1 OK and 2 close (1: the binding stays), 1021 remove the
+//   binding (0), 1020 change: the load-transfer dialog opens on top, 122
+//   stays and shows the new binding
+// 900 input list of batch mode (omnilib Create_Listen_der_Eingabe_Dialog)
+//   [0] the program code, [1] the name of the input (in and out, at most 16)
+//   controls: 1 OK, 2 cancel
+// 901 load transfer (DoModalLoadTransferDialog)
+//   [0] "1" a reaction of a position, "2" a fixed value
+//   [1] factor, [2] fixed value (as typed, the decimal separator of the
+//   system's locale or ".")
+//   [3] the position chosen (its number), [4] support, [5] load case,
+//   [6] reaction chosen (each its index in its list, from 0)
+//   [7] the positions of the project that export reactions, [8] their
+//   numbers, [9] the supports, [10] the load cases, [11] the reactions of
+//   the support and load case chosen, with their values
+//   controls: 1 OK (1; a factor or value that does not read keeps the
+//   dialog open and a box says why), 2 cancel (0), 1101 the position
+//   changed, 1102 the support changed, 1103 the load case changed (the lists
+//   after it are filled anew and their first entries chosen)
+// Control 2 (cancel, the close button, Esc) ends every dialog.
+inline constexpr int32_t dialog_about = 103;
 inline constexpr int32_t dialog_picture = 109;
 inline constexpr int32_t dialog_picture_large = 116;
 inline constexpr int32_t dialog_temporary_save = 112;   // answer nonzero = save
 inline constexpr int32_t dialog_project = 113;
 inline constexpr int32_t dialog_drives_projects = 114;
 inline constexpr int32_t dialog_load_reference = 122;
-inline constexpr int32_t dialog_input_list = 900;       // fields: [0] program code, [1] list name in/out
+inline constexpr int32_t dialog_input_list = 900;
+inline constexpr int32_t dialog_load_transfer = 901;
+
+// The part of a dialog that runs while it is open: what its buttons and
+// selections do. A dialog run with a logic stays open until the logic ends
+// it, and shows the fields again after each control the logic answers with
+// dialog_stays_open.
+inline constexpr int32_t dialog_stays_open = -1;
+class DialogLogic {
+public:
+    virtual ~DialogLogic() = default;
+    // Control id was used (a button pressed, a selection changed); fields
+    // hold what the dialog shows, with the user's input. The logic may change
+    // them. Returns dialog_stays_open or the dialog's end code. Control 2
+    // must end the dialog.
+    virtual int32_t control(int32_t id, std::vector<std::string>& fields) = 0;
+};
+
+// A list field of a dialog: its entries one a line, and back.
+std::string dialog_lines(const std::vector<std::string>& entries);
+std::vector<std::string> dialog_entries(std::string_view field);
 
 // True when answer is one of the buttons of kind.
 bool box_answer_fits(BoxKind kind, int32_t answer);
@@ -74,6 +140,14 @@ public:
     // (their meaning is the dialog's); the result is the dialog's end code
     // (1 = OK/confirmed, 2 = cancelled, other values as the dialog defines).
     virtual int32_t dialog(int32_t id, std::vector<std::string>& fields) = 0;
+
+    // Runs dialog id with its logic and returns the logic's end code. A shell
+    // with windows keeps the dialog open while the logic says so (a dialog
+    // that the logic opens meanwhile shows on top of it). The default, for
+    // shells that answer every dialog at once, takes one answer of
+    // dialog(id, fields) as the control used; when the logic keeps the
+    // dialog open after it, the dialog is closed with control 2.
+    virtual int32_t run_dialog(int32_t id, std::vector<std::string>& fields, DialogLogic& logic);
 
     virtual void beep() = 0;
 

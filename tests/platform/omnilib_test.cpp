@@ -623,12 +623,22 @@ TEST_F(OmnilibTest, MessagesAndDialogsGoThroughTheShell) {
     name(4) = '\0';
     EXPECT_EQ(Create_Listen_der_Eingabe_Dialog("407", 42, name), 1);
     EXPECT_EQ(name.str(), std::string("LISTE\x8e           ", 17));
+    // The about box shows the version record its parameter names.
+    set_version_reader([](int32_t record, VersionRecord& v) {
+        if (record != 343) return false;
+        v = {"4.50a", "21.12.1992"};
+        return true;
+    });
     EXPECT_EQ(AboutSkeldauQuickWinDlg(42, 343), 1);
+    EXPECT_EQ(AboutSkeldauQuickWinDlg(42, 26), 1);
+    set_version_reader({});
     ev = sh.events();
-    ASSERT_EQ(ev.size(), 5u);
+    ASSERT_EQ(ev.size(), 6u);
     EXPECT_EQ(ev[3].fields_in, (std::vector<std::string>{"407", "ALT"}));
     EXPECT_EQ(ev[4].dialog_id, dialog_about);
-    EXPECT_EQ(ev[4].fields_in, std::vector<std::string>{"343"});
+    EXPECT_EQ(ev[4].fields_in,
+              (std::vector<std::string>{"343", "4.50a", "21.12.1992", "SKELDAU Bauphysik und Statik"}));
+    EXPECT_EQ(ev[5].fields_in, (std::vector<std::string>{"26", "", "", "SKELDAU Bauphysik und Statik"}));
 }
 
 TEST_F(OmnilibTest, DecimalSeparatorFollowsEnvironmentWithoutTouchingProcessLocale) {

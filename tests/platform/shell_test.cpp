@@ -137,4 +137,89 @@ TEST(HeadlessShell, HelpBoxAnswersFromTheScriptAndIsRecorded) {
     EXPECT_FALSE(ev[3].defaulted);
 }
 
+// A logic that notes the controls it is given: control 9 keeps the dialog
+// open, 5 opens dialog 501 on top (which ends at once), 3 ends it with 30,
+// 2 with 20.
+class NotingLogic : public DialogLogic {
+public:
+    explicit NotingLogic(bool close_stays = false) : close_stays_(close_stays) {}
+    int32_t control(int32_t id, std::vector<std::string>& fields) override {
+        used.push_back(id);
+        fields.push_back(std::to_string(id));
+        if (id == 5) {
+            NotingLogic inner;
+            std::vector<std::string> f;
+            shell().run_dialog(501, f, inner);
+            return dialog_stays_open;
+        }
+        if (id == 3) return 30;
+        if (id == 2 && !close_stays_) return 20;
+        return dialog_stays_open;
+    }
+    std::vector<int32_t> used;
+    bool close_stays_;
+};
+
+TEST(HeadlessShell, DialogWithItsLogicTakesOneAnswerPerControl) {
+    struct Case {
+        const char* script;
+        std::vector<int32_t> used;
+        int32_t end;
+        std::size_t events;
+    };
+    const Case cases[] = {
+        {"dialog 500 9\ndialog 500 9 x\ndialog 500 3", {9, 9, 3}, 30, 3},
+        {"dialog 500 2", {2}, 20, 1},
+        {"", {1, 2}, 20, 1},                                  // unscripted, stays: closed
+        {"dialog 500 9", {9, 1, 2}, 20, 2},
+        {"dialog 500 5\ndialog 501 3\ndialog 500 3", {5, 3}, 30, 3},  // 501 on top, 500 goes on
+        {"dialog 112 1\ndialog 500 3", {1, 2}, 20, 1},       // another dialog's answer waits
+    };
+    for (const Case& c : cases) {
+        HeadlessShell s;
+        set_shell(&s);
+        s.load_script(c.script);
+        NotingLogic logic;
+        std::vector<std::string> fields{"a"};
+        EXPECT_EQ(s.run_dialog(500, fields, logic), c.end) << c.script;
+        EXPECT_EQ(logic.used, c.used) << c.script;
+        EXPECT_EQ(s.events().size(), c.events) << c.script;
+        set_shell(nullptr);
+    }
+    // The fields carry the user's input in and the logic's changes out.
+    HeadlessShell s;
+    s.load_script("dialog 500 9 b\ndialog 500 3");
+    NotingLogic logic;
+    std::vector<std::string> fields{"a"};
+    s.run_dialog(500, fields, logic);
+    const auto ev = s.events();
+    EXPECT_EQ(ev[1].fields_in, (std::vector<std::string>{"b", "9"}));
+    EXPECT_EQ(fields, (std::vector<std::string>{"b", "9", "3"}));
+
+    // A logic that will not close ends with 0.
+    NotingLogic stubborn(true);
+    EXPECT_EQ(s.run_dialog(500, fields, stubborn), 0);
+}
+
+// A shell that answers at once takes its answer as the control used and
+// closes the dialog when the logic keeps it open.
+TEST(Shell, DefaultRunsOneRound) {
+    class Once : public Shell {
+    public:
+        int32_t message_box(std::string_view, std::string_view, BoxKind) override { return box_ok; }
+        int32_t dialog(int32_t, std::vector<std::string>&) override { return answer; }
+        void beep() override {}
+        int32_t answer = 9;
+    } once;
+    NotingLogic logic;
+    std::vector<std::string> fields;
+    EXPECT_EQ(once.run_dialog(500, fields, logic), 20);
+    EXPECT_EQ(logic.used, (std::vector<int32_t>{9, 2}));
+    once.answer = 3;
+    EXPECT_EQ(once.run_dialog(500, fields, logic), 30);
+    NotingLogic stubborn(true);
+    once.answer = 9;
+    EXPECT_EQ(once.run_dialog(500, fields, stubborn), 0);
+}
+
 }  // namespace

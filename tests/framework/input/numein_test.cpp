@@ -362,7 +362,7 @@ TEST_F(NumeinTest, ClickOnABoundFieldOpensTheLoadReferenceDialog) {
     fresh();
     clicked();
     menuit(0, 120);
-    shell_.push_dialog(122, 0);
+    shell_.push_dialog(122, 1021);
     script("text 5\nkey Enter");
     Numein(col, row, len, "F6.2", 2.0f, 0.0f, end, flag, r, -1.0f, 9.0f);
     EXPECT_EQ(end, 0);
@@ -370,6 +370,51 @@ TEST_F(NumeinTest, ClickOnABoundFieldOpensTheLoadReferenceDialog) {
     EXPECT_EQ(loadmenu.reference, 0);
     EXPECT_FALSE(menu_item_grey(120));
     EXPECT_EQ(cells(7, 20, 6), "  5.00");
+}
+
+// A binding removed in dialog 122 and made again by the load-transfer
+// command in the same field gets its number back, in the field and in the
+// data block alike; a field that removed nothing gets the smallest free
+// number in both, whatever dialog 122 showed last.
+TEST_F(NumeinTest, LoadTransferCommandAndFieldAgreeOnTheNumber) {
+    FieldHooks hooks;
+    hooks.free_references = [](int32_t& negative, int32_t& positive) {
+        negative = 5;
+        positive = 6;
+    };
+    const int32_t col = 20, row = 7, len = 5, flag = 2;
+    struct Case {
+        int32_t bound;           // the field's reference before (0: not bound)
+        const char* dialogs;     // the answers of dialog 122 and the load-transfer dialog
+        int32_t reference;
+    };
+    const Case cases[] = {
+        {-3, "dialog 122 1021\ndialog 901 1 2 1 4", -3},
+        {0, "dialog 901 1 2 1 4", -5},
+    };
+    for (const Case& c : cases) {
+        fresh();
+        set_field_hooks(hooks);
+        load_reference.reset();
+        int32_t shown = -3;  // dialog 122 showed -3 before, elsewhere
+        shell_.push_dialog(122, 1);
+        qwdlg122(shown);
+        loadmenu.reference = c.bound;
+        if (c.bound != 0) {
+            skd_mqw.mask_state = 2;
+            skd_mqw.cursor_row = 7;
+            skd_mqw.cursor_col = 22;
+        }
+        shell_.load_script(c.dialogs);
+        script("menu 120");
+        int32_t end = -7;
+        float r = 0.0f;
+        Numein(col, row, len, "F6.2", 2.0f, 0.0f, end, flag, r, -1.0f, 9.0f);
+        EXPECT_EQ(end, 0) << c.bound;
+        EXPECT_EQ(loadmenu.reference, c.reference) << c.bound;
+        EXPECT_EQ(load_reference.reference, c.reference) << c.bound;
+        EXPECT_EQ(shell_.pending_answers(), 0u) << c.bound;
+    }
 }
 
 TEST_F(NumeinTest, ArgumentErrorsStopTheProgram) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 
@@ -104,14 +105,15 @@ TEST_F(QwpumpTest, GreyMenuItemsGateTheirKeys) {
     EXPECT_EQ(ev.kind, event_kind_rebind);
     EXPECT_EQ(ev.ready, 118);
 
-    // Ctrl+L runs the load-transfer command, whose library is not there:
-    // the shell says so and nothing is posted.
+    // Ctrl+L runs the load-transfer command: its dialog, cancelled here,
+    // posts nothing.
     menu_set_item(1, 120);
+    shell_.push_dialog(dialog_load_transfer, 2);
     posted_events().begin_poll("");
     press(k("L", key_ctrl));
     EXPECT_FALSE(posted(ev));
     ASSERT_EQ(shell_.events().size(), 1u);
-    EXPECT_EQ(shell_.events()[0].title, "Lastweiterleitung");
+    EXPECT_EQ(shell_.events()[0].dialog_id, dialog_load_transfer);
 }
 
 TEST_F(QwpumpTest, CopyPutsTheFieldTextOnTheClipboard) {
@@ -182,8 +184,9 @@ TEST_F(QwpumpTest, AboutBoxAndTheProjectCommandThroughItsHook) {
     frame_window_command(127);
     ASSERT_EQ(shell_.events().size(), 1u);
     EXPECT_EQ(shell_.events()[0].dialog_id, dialog_about);
-    ASSERT_EQ(shell_.events()[0].fields_in.size(), 1u);
+    ASSERT_EQ(shell_.events()[0].fields_in.size(), 4u);
     EXPECT_EQ(shell_.events()[0].fields_in[0], "26");
+    EXPECT_EQ(shell_.events()[0].fields_in[3], "SKELDAU Bauphysik und Statik");
 
     // qwattach locks the project switch; the command itself is the project
     // layer's, reached through the input hooks (nothing without them).
@@ -194,6 +197,24 @@ TEST_F(QwpumpTest, AboutBoxAndTheProjectCommandThroughItsHook) {
     EXPECT_EQ(frame_window_command(119), 0);
     EXPECT_EQ(runs, 1);
     input_hooks() = InputHooks{};
+}
+
+// Help files and the calculator that this desktop lacks: a box names what
+// is not available.
+TEST_F(QwpumpTest, HelpAndCalculatorNotAvailable) {
+    const char* old = std::getenv("PATH");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("PATH", "/nonexistent-skd-folder", 1);
+    frame_window_command(113);
+    setenv("PATH", saved.c_str(), 1);
+    frame_window_command(126);
+    const auto ev = shell_.events();
+    ASSERT_EQ(ev.size(), 2u);
+    EXPECT_EQ(ev[0].title, "Rechner");
+    EXPECT_NE(ev[0].text.find("nicht verfügbar"), std::string::npos) << ev[0].text;
+    EXPECT_EQ(ev[1].title, "Hilfe");
+    EXPECT_NE(ev[1].text.find("\"DeFaUlT\\onld0011.hlp\""), std::string::npos) << ev[1].text;
+    EXPECT_NE(ev[1].text.find("nicht verfügbar"), std::string::npos) << ev[1].text;
 }
 
 TEST_F(QwpumpTest, MenuStatesSurviveAReload) {
@@ -298,18 +319,6 @@ TEST_F(QwpumpTest, HeadlessScriptFeedsThePollAndClosesWhenDry) {
     EXPECT_EQ(scan, 27);
     EXPECT_EQ(kind, event_kind_character);
     EXPECT_EQ(events.dry_steps(), 1);
-}
-
-TEST_F(QwpumpTest, Dialog122RemovesTheBindingOnlyWithZero) {
-    shell_.push_dialog(dialog_load_reference, 1);
-    shell_.push_dialog(dialog_load_reference, 0);
-    int32_t reference = -3;
-    qwdlg122(reference);
-    EXPECT_EQ(reference, -3);
-    EXPECT_EQ(shell_.events()[0].fields_in[0], "-3");
-    qwdlg122(reference);
-    EXPECT_EQ(reference, 0);
-    EXPECT_EQ(last_dialog122_reference(), -3);
 }
 
 TEST_F(QwpumpTest, BelmskBeepsNTimes) {

@@ -11,7 +11,6 @@
 #include "framework/files/progend.h"
 #include "framework/files/units.h"
 #include "framework/input/qwpump.h"
-#include "framework/project/program_hooks.h"
 #include "platform/omnilib/omnilib_recording.h"
 #include "platform/qwin/headless_shell.h"
 #include "platform/win/dospath.h"
@@ -310,61 +309,6 @@ TEST_F(PfadTest, DriveTest) {
     EXPECT_FALSE(drvtest('E'));  // not in the drive map
     dos_set_drive('F', root_ / "fehlt");
     EXPECT_FALSE(drvtest('F'));  // its folder is not there
-}
-
-TEST_F(PfadTest, ProjectDialogChangesProjectThroughTheListDialog) {
-    write_file(c_ / "SKELDAU" / "W7" / "$.NAM", "Haus Sieben\r\n");
-    project_dialog.plan_folder = "C:\\SKELDAU\\W7\\D1\\";
-    project_dialog.switch_lock = 0;
-    shell_.push_dialog(dialog_project, 3);
-    shell_.push_dialog(dialog_drives_projects, 1, {"D", "Haus Zw\xC3\xB6lf", "12"});
-    shell_.push_dialog(dialog_project, 1);
-    EXPECT_EQ(dlgp113(), 1);
-    EXPECT_EQ(project_dialog.drive, 'D');
-    EXPECT_EQ(project_dialog.number, 12);
-    EXPECT_EQ(project_dialog.name.slice(1, 10), std::string_view("Haus Zw\x94lf"));
-    const auto ev = shell_.events();
-    ASSERT_EQ(ev.size(), 3u);
-    EXPECT_EQ(ev[0].fields_in, (std::vector<std::string>{"C:", "Haus Sieben", "1"}));
-    EXPECT_EQ(ev[2].fields_in, (std::vector<std::string>{"D:", "Haus Zw\xC3\xB6lf", "1"}));
-    EXPECT_EQ(omni_.count("Center_Window"), 1u);
-
-    // Locked: the change button is disabled; cancel gives 0.
-    shell_.reset();
-    project_dialog.switch_lock = 1;
-    shell_.push_dialog(dialog_project, 2);
-    EXPECT_EQ(dlgp113(), 0);
-    EXPECT_EQ(shell_.events().at(0).fields_in.at(2), "0");
-}
-
-// Menu command 119 of the frame, as a program start installs it: with the
-// switch locked OK changes nothing; unlocked, another project chosen in
-// dialog 114 becomes current and the program thread gets Esc.
-TEST_F(PfadTest, FrameCommandSwitchesTheProjectWhenUnlocked) {
-    install_program_hooks();
-    write_state({{2, "C:\\SKELDAU\\W7\\D1\\"}}, c_ / "rechnen");
-    write_file(c_ / "nampr.txt", "C:\\SKELDAU\\W7\\D1\\\r\n");
-    write_file(c_ / "SKELDAU" / "W7" / "$.NAM", "Haus Sieben\r\n");
-    posted_events().reset();
-    qwattach(102, Text<5>("00090"), "C:\\SKELDAU\\W7\\D1\\");
-    shell_.push_dialog(dialog_project, 1);
-    posted_events().begin_poll("");
-    EXPECT_EQ(frame_window_command(119), 0);
-    PolledEvent ev;
-    std::string text;
-    EXPECT_FALSE(posted_events().fetch(ev, text));
-    EXPECT_EQ(read_file(c_ / "nampr.txt"), "C:\\SKELDAU\\W7\\D1\\\r\n");
-
-    project_dialog.switch_lock = 0;
-    shell_.push_dialog(dialog_project, 3);
-    shell_.push_dialog(dialog_drives_projects, 1, {"D", "Projekt", "12"});
-    shell_.push_dialog(dialog_project, 1);
-    posted_events().begin_poll("");
-    EXPECT_EQ(frame_window_command(119), 0);
-    EXPECT_EQ(read_file(c_ / "nampr.txt").substr(0, 20), "D:\\SKELDAU\\W12\\D1\\\r\n");
-    ASSERT_TRUE(posted_events().fetch(ev, text));
-    EXPECT_EQ(ev.kind, event_kind_project_switched);
-    EXPECT_EQ(ev.scan, 27);
 }
 
 }  // namespace
