@@ -192,9 +192,9 @@ void Numein(const int32_t& nspalt, const int32_t& nzeil, const int32_t& format_l
     // (a yes/no field shows "J" or "N" already in the display pass).
     lmpull_install_hooks();
     // The reference number dialog 122 removed in this field; the
-    // load-transfer command hands it out again from the same place.
-    int32_t& removed = load_reference.removed_reference;
-    removed = 0;
+    // load-transfer command hands it out again from the data block.
+    int32_t removed = 0;
+    load_reference.removed_reference.store(0);
     mskcom.text_field = 0;
     mpull.selected_value = value_in;
     mpull.working_kind = lmpull_working_kind(mpull.requested_kind);
@@ -266,6 +266,7 @@ void Numein(const int32_t& nspalt, const int32_t& nzeil, const int32_t& format_l
                     menuit(1, 120);
                     menuit(1, 121);
                     removed = before;
+                    load_reference.removed_reference.store(before);
                     continue;
                 }
                 end_code = 0;

@@ -103,6 +103,19 @@ private:
 
 }  // namespace
 
+void LoadReferenceBlock::reset() {
+    reference = 0;
+    kind = 0;
+    support = load_case = reaction = 0;
+    factor = 1.0;
+    value = 0.0;
+    spare = {};
+    source_path = Text<260>();
+    text = Text<260>();
+    result = 0;
+    removed_reference.store(0);
+}
+
 std::string dialog122_caption(int32_t reference) {
     const int32_t control = reference < 0 ? res_load_caption_negative : res_load_caption_positive;
     return res_fill(res_dialog_text(dialog_load_reference, control), std::llabs(static_cast<int64_t>(reference)));
@@ -127,7 +140,7 @@ void load_transfer_command() {
     if (run_load_transfer(chosen) == 0) return;
     int32_t negative = 1, positive = 1;
     field_free_references(negative, positive);
-    const int32_t removed = b.removed_reference;
+    const int32_t removed = b.removed_reference.load();
     if (chosen < 0) {
         b.reference = removed < 0 ? removed : -negative;
         posted_events().post(13, 0, event_kind_load_negative, 120);

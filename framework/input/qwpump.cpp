@@ -566,6 +566,10 @@ void qwattach(int32_t menu, const Text<5>& program_number, std::string_view plan
     if (!plan_folder.empty()) project_dialog.plan_folder = std::string(plan_folder);
 }
 
+void set_project_switch_lock(int32_t lock) {
+    if (lock == 0 || lock == 1) project_dialog.switch_lock = lock;
+}
+
 void qwdestroy() { window_hooks.attached = 0; }
 
 // --- headless ---------------------------------------------------------------

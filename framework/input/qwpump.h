@@ -20,6 +20,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -178,6 +179,12 @@ struct InputHooks {
 };
 InputHooks& input_hooks();
 
+// Stores 0 or 1 into the project-switch lock word (project_dialog.
+// switch_lock); any other value leaves it as it is. KALON1's position menu
+// clears it while it waits for the user's choice: only then may dialog 113
+// change the project.
+void set_project_switch_lock(int32_t lock);
+
 // Attaches the window procedures (menu 0: nothing happens). Sets the
 // project-switch lock word (project_dialog.switch_lock) to 1.
 void qwattach(int32_t menu, const Text<5>& program_number, std::string_view plan_folder);
@@ -218,9 +225,15 @@ struct LoadReferenceBlock {
     Text<260> source_path;          // the exporting position: plan folder and "datNNNN"
     Text<260> text;                 // what the dialog chose, in words (DOS code page)
     int32_t result = 0;             // of the last load-transfer dialog: 0 cancelled
-    int32_t removed_reference = 0;  // the reference dialog 122 removed from the open
-                                    // number field (0: none), set by field input
-    void reset() { *this = LoadReferenceBlock{}; }
+    // The reference dialog 122 removed from the open number field (0:
+    // none): field input sets it on the program thread, the command reads
+    // it on the shell thread at any time.
+    std::atomic<int32_t> removed_reference{0};
+
+    LoadReferenceBlock() = default;
+    LoadReferenceBlock(const LoadReferenceBlock&) = delete;
+    LoadReferenceBlock& operator=(const LoadReferenceBlock&) = delete;
+    void reset();
 };
 extern LoadReferenceBlock load_reference;
 

@@ -191,6 +191,10 @@ TEST_F(QwpumpTest, AboutBoxAndTheProjectCommandThroughItsHook) {
     // qwattach locks the project switch; the command itself is the project
     // layer's, reached through the input hooks (nothing without them).
     EXPECT_EQ(project_dialog.switch_lock, 1);
+    for (const auto& [value, lock] : {std::pair{0, 0}, {2, 0}, {-1, 0}, {1, 1}, {7, 1}, {0, 0}, {1, 1}}) {
+        set_project_switch_lock(value);
+        EXPECT_EQ(project_dialog.switch_lock, lock) << value;
+    }
     EXPECT_EQ(frame_window_command(119), 0);
     int32_t runs = 0;
     input_hooks().project_command = [&] { ++runs; };
