@@ -109,7 +109,9 @@ std::string_view box_kind_name(BoxKind kind);
 // The help dialog box (dialog 109, or 116): lines of help text in a
 // fixed-pitch line-drawing font and below or beside them a picture, painted
 // by the framework into an image of its frame, with one button (1008).
-// Geometry in pixels, relative to the program window's client origin.
+// Geometry in pixels, relative to the program window's client origin. The
+// box shows at least width by height and grows to hold the lines, the
+// picture and the button row below them: the button never covers a line.
 inline constexpr int32_t help_box_button = 1008;
 struct HelpBoxRequest {
     int32_t id = dialog_picture;        // dialog_picture (109) or dialog_picture_large (116)
