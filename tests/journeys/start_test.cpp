@@ -384,6 +384,9 @@ public:
             const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0) return 93;
             ::setenv("SKD_ROOT", root_.c_str(), 1);
+            // The steps and the boxes on the terminal, whatever display the
+            // test runs on.
+            ::setenv("SKD_SHELL", "terminal", 1);
             ::setenv("HOME", home_.c_str(), 1);
             ::setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
             ::setenv("XDG_RUNTIME_DIR", (home_ / "run").c_str(), 1);
