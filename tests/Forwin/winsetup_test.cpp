@@ -193,6 +193,28 @@ TEST_F(WinSetupTest, FontOfTheClassIsCutTo19AndRetriedInClass2) {
     screen_destroy();
 }
 
+// The seed's font of every class fills the cells of the class's surface
+// (960 x 750 for class 3; class 4 is configured as 1280 x 1000): the cell's
+// width, and no higher than the text routines leave room for.
+TEST_F(WinSetupTest, TheSeedFontsFitTheCellsOfTheirClass) {
+    const fs::path seed = fs::path(SKD_BUILD_DIR) / "seed" / "skeldau.ini";
+    ASSERT_TRUE(fs::exists(seed)) << "build the target skd_seed_files";
+    EXPECT_EQ(profile_get_int(seed, "Graphic", "Res", -9), 3);
+    struct Cells {
+        int32_t cls, width, height;
+    };
+    for (const Cells c : {Cells{0, 8, 14}, Cells{1, 8, 19}, Cells{2, 10, 24}, Cells{3, 12, 30}, Cells{4, 16, 40}}) {
+        const std::string desc = profile_get_string(seed, font_section(c.cls), "Font_32", "-", 20);
+        SCOPED_TRACE(desc);
+        const auto f = parse_font_description(desc);
+        ASSERT_TRUE(f.has_value());
+        const auto fit = parse_font_description(screen_default_font(c.cls, c.width, c.height));
+        EXPECT_EQ(f->width, c.width);
+        EXPECT_EQ(f->height, fit->height);
+        EXPECT_LE(desc.size(), 19u);
+    }
+}
+
 // The readers of section "Graphic" give a usable window whatever the file
 // holds: values that cannot make one take the surface of the class.
 TEST_F(WinSetupTest, GraphicValuesThatCannotMakeAWindowTakeTheClassTable) {

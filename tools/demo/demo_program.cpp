@@ -94,7 +94,9 @@ void demo_field(int32_t i, int32_t flag, int32_t& end, DemoValues& v, Text<kName
             const int32_t row = 6, len = kNameLen;
             Text<kNameLen> result;
             Fne(col, row, len, name, none, "S", none, name, end, flag, none, result);
-            if (flag != 1 && end == 0) name = result;
+            // Taken when the field is left forward (Enter, Tab, PgDn,
+            // Down); a field passed over by a click gives its start text.
+            if (flag != 1 && (end == 0 || end == 1 || end == 4)) name = result;
             break;
         }
         case 1: {
