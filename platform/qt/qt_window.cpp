@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScreen>
@@ -19,8 +20,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/menu102.h"
@@ -33,8 +39,8 @@
 namespace {
 
 constexpr int32_t kTimerMessage = 0x113;
-// How often the child looks whether the surface changed.
-constexpr int kRefreshMs = 20;
+// How often the child's watcher looks whether the surface changed.
+constexpr auto kRefreshPeriod = std::chrono::milliseconds(20);
 
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -45,38 +51,82 @@ QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<
 class ChildView : public QWidget {
 public:
     ChildView(const WindowSink& sink, int width, int height, QWidget* parent)
-        : QWidget(parent), sink_(sink), image_(width, height, QImage::Format_RGB888) {
+        : QWidget(parent), sink_(sink), image_(width, height, QImage::Format_RGB32) {
         image_.fill(QColor(192, 192, 192));
         setFixedSize(width, height);
         setFocusPolicy(Qt::StrongFocus);
         setMouseTracking(true);
         setAttribute(Qt::WA_InputMethodEnabled);
         setAttribute(Qt::WA_OpaquePaintEvent);
-        QObject::connect(&refresh_, &QTimer::timeout, this, [this] { refresh(); });
-        refresh_.start(kRefreshMs);
         QObject::connect(&clock_, &QTimer::timeout, this, [this] { send({kTimerMessage, 0, 0}); });
+        watcher_ = std::thread([this] { watch(); });
+    }
+    ~ChildView() override {
+        {
+            std::lock_guard lock(watch_mutex_);
+            stop_ = true;
+        }
+        watch_wake_.notify_all();
+        watcher_.join();
     }
 
     void start_clock(int period_ms) { clock_.start(period_ms); }
     void stop_clock() { clock_.stop(); }
 
-    // Copies the surface when it changed since the last copy.
+    // The watcher: a thread of its own that looks at the surface's revision
+    // every 20 ms and hands a copy to the Qt thread only when it changed,
+    // so that a window that shows nothing new costs the Qt thread nothing.
+    void watch() {
+        const Screen* screen_seen = nullptr;
+        uint64_t revision_seen = 0;
+        std::unique_lock lock(watch_mutex_);
+        while (!watch_wake_.wait_for(lock, kRefreshPeriod, [this] { return stop_; })) {
+            const std::shared_ptr<Screen> s = screen_shared();
+            if (!s) continue;
+            uint64_t revision = 0;
+            {
+                std::lock_guard<std::mutex> screen_lock(s->mutex);
+                revision = s->surface.revision();
+            }
+            if (s.get() == screen_seen && revision == revision_seen) continue;
+            screen_seen = s.get();
+            revision_seen = revision;
+            QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+        }
+    }
+
+    // Copies the surface when it changed since the last copy: the rows that
+    // differ from the copy shown, which are then painted again.
     void refresh() {
         const std::shared_ptr<Screen> s = screen_shared();
         if (!s) return;
+        int first = -1, last = -1;
         {
             std::lock_guard<std::mutex> lock(s->mutex);
             const Surface& surf = s->surface;
             if (s.get() == seen_screen_ && surf.revision() == seen_revision_) return;
             seen_screen_ = s.get();
             seen_revision_ = surf.revision();
-            if (image_.width() != surf.width() || image_.height() != surf.height())
-                image_ = QImage(surf.width(), surf.height(), QImage::Format_RGB888);
-            const std::size_t row = static_cast<std::size_t>(surf.width()) * 3;
-            const uint8_t* src = surf.pixels().data();
-            for (int y = 0; y < surf.height(); ++y) std::memcpy(image_.scanLine(y), src + row * static_cast<std::size_t>(y), row);
+            const int w = surf.width(), h = surf.height();
+            const std::size_t row = static_cast<std::size_t>(w) * 3;
+            // A first copy, or one of a new size, takes every row.
+            const bool all = shown_.size() != row * static_cast<std::size_t>(h) || image_.size() != QSize(w, h);
+            if (all) {
+                if (image_.size() != QSize(w, h)) image_ = QImage(w, h, QImage::Format_RGB32);
+                shown_.assign(row * static_cast<std::size_t>(h), 0);
+            }
+            for (int y = 0; y < h; ++y) {
+                const uint8_t* src = surf.pixels().data() + row * static_cast<std::size_t>(y);
+                uint8_t* copy = shown_.data() + row * static_cast<std::size_t>(y);
+                if (!all && std::memcmp(src, copy, row) == 0) continue;
+                std::memcpy(copy, src, row);
+                auto* dst = reinterpret_cast<QRgb*>(image_.scanLine(y));
+                for (int x = 0; x < w; ++x) dst[x] = qRgb(src[3 * x], src[3 * x + 1], src[3 * x + 2]);
+                if (first < 0) first = y;
+                last = y;
+            }
         }
-        update();
+        if (first >= 0) update(QRect(0, first, width(), last - first + 1));
     }
 
 protected:
@@ -127,10 +177,11 @@ protected:
     // click counts only in the pointer state (its release is posted).
     void mouseDoubleClickEvent(QMouseEvent* e) override { pointer(e); }
 
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        p.drawImage(QRect(0, 0, width(), height()), image_);
+        const QRect r = e->rect() & QRect(0, 0, image_.width(), image_.height());
+        p.drawImage(r, image_, r);
     }
 
 private:
@@ -177,11 +228,15 @@ private:
     }
 
     const WindowSink& sink_;
-    QImage image_;
+    QImage image_;               // what the child paints
+    std::vector<uint8_t> shown_; // the surface's pixels as copied into it
     const Screen* seen_screen_ = nullptr;
     uint64_t seen_revision_ = 0;
-    QTimer refresh_;
     QTimer clock_;
+    std::thread watcher_;
+    std::mutex watch_mutex_;
+    std::condition_variable watch_wake_;
+    bool stop_ = false;
     Qt::MouseButton last_button_ = Qt::NoButton;
     quint64 last_press_ = 0;
     QPoint last_point_;
@@ -345,6 +400,12 @@ void QtWindowSetup::menu_item(int32_t flag, int32_t id) {
 void QtWindowSetup::end() {
     ended_ = true;
     post([](FrameWindow& f) { f.child()->stop_clock(); });
+}
+
+void QtWindowSetup::refresh_now() {
+    if (!frame_) return;
+    frame_->child()->refresh();
+    frame_->child()->repaint();
 }
 
 QWidget* QtWindowSetup::frame() const { return frame_.get(); }

@@ -10,10 +10,11 @@
 // Closing it is Esc for the program (the close command 61536): the program
 // decides when to end.
 //
-// The child copies the surface when it changed, at most every 20 ms, under
-// the screen's mutex, and paints the copy, so what the program drew shows
-// within 50 ms and never half a drawing routine, and the program never waits
-// for painting.
+// A watcher thread of the child looks at the surface every 20 ms; when it
+// changed, the Qt thread copies it under the screen's mutex and paints the
+// copy, so what the program drew shows within 50 ms and never half a
+// drawing routine, the program never waits for painting, and a window that
+// shows nothing new costs the Qt thread nothing.
 //
 // Input goes one way, whatever produced it: a key press becomes a KeyInput
 // (qt_keys.h), key_messages makes its window messages, and each goes to the
@@ -79,6 +80,9 @@ public:
     void mark_title(const char* suffix);
     // Qt thread: the frame goes.
     void destroy();
+    // Qt thread: the child copies the surface if it changed and paints it
+    // at once (the refresh that otherwise comes within 20 ms).
+    void refresh_now();
 
 private:
     // Runs fn with the frame on the Qt thread later.
