@@ -37,8 +37,12 @@ void qwmnures(const MenuStates& states) {
 }
 
 void menu_reload() {
-    MenuStates states{};
-    qwmnusav(states);
+    // Every item keeps its state, not only the seven that qwmnusav saves:
+    // an item greyed by its owner stays grey after the window is restored.
+    std::array<bool, kMenuLast - kMenuFirst + 1> grey{};
+    for (int32_t id = kMenuFirst; id <= kMenuLast; ++id) grey[static_cast<std::size_t>(id - kMenuFirst)] = menu_item_grey(id);
     menu_reset();
-    qwmnures(states);
+    for (int32_t id = kMenuFirst; id <= kMenuLast; ++id) {
+        if (grey[static_cast<std::size_t>(id - kMenuFirst)]) menu_set_item(0, id);
+    }
 }

@@ -27,5 +27,6 @@ void qwmnusav(MenuStates& states);
 // A reloaded menu has every item enabled: those that were grey are greyed
 // again.
 void qwmnures(const MenuStates& states);
-// The reload of the menu on restoring the window: save, reload, restore.
+// The reload of the menu on restoring the window: every item keeps its
+// grey state.
 void menu_reload();

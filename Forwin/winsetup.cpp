@@ -1,12 +1,12 @@
 #include "Forwin/winsetup.h"
 
-#include <climits>
 #include <string>
 #include <utility>
 
 #include "framework/files/fmtio.h"
 #include "Forwin/menu.h"
 #include "framework/screen/lmimage.h"
+#include "framework/screen/lmscreen.h"
 #include "framework/screen/lmstat.h"
 #include "framework/files/openan.h"
 #include "framework/files/pathtab.h"
@@ -15,6 +15,7 @@
 #include "framework/files/units.h"
 #include "incl/mpull.h"
 #include "incl/qwmeta.h"
+#include "platform/qwin/screen.h"
 #include "platform/win/dospath.h"
 #include "platform/win/profile.h"
 
@@ -56,14 +57,27 @@ constexpr std::array<ResolutionRow, 5> kResolutions{{
 }};
 
 
-// (a - b) div 2 and v - 1 without overflow for any profile values.
-int32_t half_difference(int32_t a, int32_t b) { return static_cast<int32_t>((int64_t{a} - b) / 2); }
-int32_t minus_one(int32_t v) { return v == INT32_MIN ? v : v - 1; }
+// Surface and text area of section "Graphic".
+struct Geometry {
+    int32_t xpixels;
+    int32_t ypixels;
+    int32_t x;
+    int32_t y;
+};
 
-bool select_slot(int32_t slot) {
-    skd_mqw.font_kind = slot;
-    const auto& f = skd_mqw.font[static_cast<std::size_t>(slot - 1)];
-    return window_setup().select_font(text_trim_right(f.view()));
+// The values as configured, or, when they cannot make a usable window (a
+// side below one pixel a cell, a text area larger than the surface, a
+// surface larger than kMaxWindowSide), the surface of the class in the
+// table (class 0's for classes outside 0..3) with the whole surface as the
+// text area.
+Geometry graphic_geometry() {
+    const Geometry g{graphic("xpixels"), graphic("ypixels"), graphic("x"), graphic("y")};
+    const bool usable = g.x >= kColumns && g.y >= kRows && g.x <= g.xpixels && g.y <= g.ypixels &&
+                        g.xpixels <= kMaxWindowSide && g.ypixels <= kMaxWindowSide;
+    if (usable) return g;
+    const int32_t cls = graphic("Res");
+    const ResolutionRow& row = kResolutions[static_cast<std::size_t>(cls >= 0 && cls <= 3 ? cls : 0)];
+    return {row.xpixels, row.ypixels, row.xpixels, row.ypixels};
 }
 
 }  // namespace
@@ -92,17 +106,24 @@ std::string_view font_section(int32_t resolution_class) {
 
 std::string help_root() { return profile_get_string(skeldau_ini(), "pfade", "helpRoot", kDefaultHelpRoot, 80); }
 
-int32_t pixels() { return graphic("xpixels"); }
-int32_t get_ypixels() { return graphic("ypixels"); }
-int32_t get_cell_width() { return graphic("x") / kColumns; }
-int32_t get_cell_height() { return graphic("y") / kRows; }
-int32_t get_left_margin() { return half_difference(graphic("xpixels"), graphic("x")); }
-int32_t get_top_margin() { return half_difference(graphic("ypixels"), graphic("y")); }
+int32_t pixels() { return graphic_geometry().xpixels; }
+int32_t get_ypixels() { return graphic_geometry().ypixels; }
+int32_t get_cell_width() { return graphic_geometry().x / kColumns; }
+int32_t get_cell_height() { return graphic_geometry().y / kRows; }
+int32_t get_left_margin() {
+    const Geometry g = graphic_geometry();
+    return (g.xpixels - g.x) / 2;
+}
+int32_t get_top_margin() {
+    const Geometry g = graphic_geometry();
+    return (g.ypixels - g.y) / 2;
+}
 void get_text_area(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
-    left = get_left_margin();
-    top = get_top_margin();
-    right = minus_one(graphic("x"));
-    bottom = minus_one(graphic("y"));
+    const Geometry g = graphic_geometry();
+    left = (g.xpixels - g.x) / 2;
+    top = (g.ypixels - g.y) / 2;
+    right = g.x - 1;
+    bottom = g.y - 1;
 }
 
 int32_t iniqwres() {
@@ -150,10 +171,24 @@ void iniqwwin(std::string_view title, const Text<5>& program_number) {
     }
     iniqwres();
     skd_mqw.resolution_class = graphic("Res");
-    skd_mqw.xpixels = graphic("xpixels");
-    skd_mqw.ypixels = graphic("ypixels");
     // Class -1 ends the program; the caller runs the clean-up.
     if (skd_mqw.resolution_class == -1) return;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    get_text_area(left, top, right, bottom);
+    skd_mqw.xpixels = pixels();
+    skd_mqw.ypixels = get_ypixels();
+
+    // The screen, light grey all over, in the text area of the configuration.
+    if (screen_create(skd_mqw.xpixels, skd_mqw.ypixels) != nullptr) {
+        skd_mqw.left_margin = left;
+        skd_mqw.top_margin = top;
+        skd_mqw.text_right = right;
+        skd_mqw.text_bottom = bottom;
+        skd_mqw.cell_width = get_cell_width();
+        skd_mqw.cell_height = get_cell_height();
+        screen_sync_geometry();
+        eboxf(0, 0, static_cast<int16_t>(skd_mqw.xpixels), static_cast<int16_t>(skd_mqw.ypixels), 7);
+    }
 
     WindowRequest request;
     request.title = std::string(title.substr(0, std::min<std::size_t>(title.size(), SKD_MQW::kTitleLen)));
@@ -163,6 +198,10 @@ void iniqwwin(std::string_view title, const Text<5>& program_number) {
     request.ypixels = skd_mqw.ypixels;
     request.plan_folder = std::string(path_entry(2));
     const WindowHandle frame = window_setup().create(request);
+    // A new menu has every item enabled: the items greyed before follow.
+    for (int32_t id = kMenuFirst; id <= kMenuLast; ++id) {
+        if (menu_item_grey(id)) window_setup().menu_item(0, id);
+    }
 
     const auto& args = program_arguments();
     if (skd_mqw.batch_flag1 != 0 && args.size() == 1 && program_number.slice(3, 5) != std::string_view("090")) {
@@ -182,10 +221,12 @@ void iniqwwin(std::string_view title, const Text<5>& program_number) {
                                          kDefaultFont, buf, sizeof buf);
     font.assign(std::string_view(buf, static_cast<std::size_t>(n)));
     skd_mqw.font.fill(font);
-    if (!select_slot(1) && skd_mqw.resolution_class == 2) {
+    bool selected = screen_select_font(1);
+    if (!selected && skd_mqw.resolution_class == 2) {
         for (auto& f : skd_mqw.font) f.set_slice(13, 14, "18");
-        select_slot(1);
+        selected = screen_select_font(1);
     }
+    if (!selected) screen_select_default_font();
     window_setup().start_timer(kClockTimer, kClockPeriodMs);
 }
 
@@ -211,6 +252,7 @@ void Inimsk(const int32_t& mode) {
     skd_mqw.top_margin = top;
     skd_mqw.text_right = right;
     skd_mqw.text_bottom = bottom;
+    screen_sync_geometry();
     get_name(skd_mqw.user_name);
 
     // A word that is not a number leaves its value 0.
@@ -234,7 +276,7 @@ void Inimsk(const int32_t& mode) {
 }
 
 
-void menufont(const int32_t& n) { select_slot(n == 2 || n == 3 ? n : 1); }
+void menufont(const int32_t& n) { screen_select_font(n == 2 || n == 3 ? n : 1); }
 
 void menuit(const int32_t& flag, const int32_t& id) {
     if (flag != 0 && flag != 1) return;

@@ -3,11 +3,12 @@
 // fonts, the timer), the screen set-up from the screen configuration text
 // "BCONF", and the clean-up every program runs before it ends.
 //
-// What a window system does (creating and showing the frame, its menu and
-// title, the timer, subclassing, font selection, drawing the status line)
-// goes through the WindowSetup interface. Its default does nothing and has
-// no screen, so the set-up runs headless: it reads its configuration and
-// keeps the values in skd_mqw all the same.
+// The screen itself (platform/qwin/screen.h: the drawing surface, its fonts
+// and the cell shadow) is made here for every shell, so a headless run draws
+// and keeps cells as a windowed one does. What a window system does besides
+// (creating and showing the frame, its menu and title, the timer, the exit
+// behaviour) goes through the WindowSetup interface
+// (platform/qwin/window_setup.h), whose default does nothing.
 //
 // Configuration files. "skeldau.ini" and "skeldrz.ini" are profile files
 // that the programs name without a folder, so on Windows they are looked up
@@ -19,7 +20,13 @@
 // "skeldau.ini":
 //   [Graphic]   Res (0 to 4; -1 ends the program), xpixels, ypixels (the
 //               drawing surface), x, y (the text area, centred on it);
-//               every key defaults to 0
+//               every key defaults to 0. Values that cannot make a usable
+//               window (a side below one pixel a cell, a text area larger
+//               than the surface, a surface side above kMaxWindowSide) are
+//               all four replaced by the surface of the class (0: 640 x 350,
+//               1: 640 x 475, 2: 800 x 600, 3: 960 x 750; any other class
+//               that of class 0) with the text area the whole surface, so
+//               the surface is never empty and no cell is 0 pixels.
 //   [EGAFont] [VGAFont] [SVGAFont] [XRESFont] [ZRESFont]
 //               Font_32 of resolution class 0 to 4 (any other class:
 //               EGAFont), default "t'Terminal'h8w8b", at most 19 characters
@@ -35,6 +42,7 @@
 
 #include "incl/skd_mqw.h"
 #include "platform/omnilib/omnilib.h"
+#include "platform/qwin/window_setup.h"
 #include "platform/win/text.h"
 
 // The installation's program folder that holds the configuration files.
@@ -48,41 +56,9 @@ inline constexpr std::string_view kDefaultHelpRoot = "DeFaUlT";
 // The timer of the child window and its period.
 inline constexpr int32_t kClockTimer = 20111;
 inline constexpr int32_t kClockPeriodMs = 500;
+// The largest side of the drawing surface that the configuration may ask for.
+inline constexpr int32_t kMaxWindowSide = 4096;
 
-// What the window set-up hands to the window system.
-struct WindowRequest {
-    std::string title;           // the child window's title (window character set, no NUL)
-    Text<5> program_number;
-    int32_t resolution_class = 0;
-    int32_t xpixels = 0;
-    int32_t ypixels = 0;
-    std::string plan_folder;     // path-table entry 2, the window's current plan folder
-};
-
-// The window system as the set-up uses it. Every member has a default that
-// does nothing (no screen, no window, every font accepted).
-class WindowSetup {
-public:
-    virtual ~WindowSetup() = default;
-    // Height of the screen in pixels; 0 when there is none.
-    virtual int32_t screen_height() { return 0; }
-    // Configures the child window to xpixels by ypixels, sets both titles,
-    // the window styles and menu 102, and hands the windows over to the
-    // window procedures. Returns the frame window handle (0: none).
-    virtual WindowHandle create(const WindowRequest& /*request*/) { return 0; }
-    // Moves the frame to the centre of the screen at its size and shows it
-    // (not in batch mode with an input list).
-    virtual void show_frame() {}
-    // Selects a font by its description; false when the window system
-    // rejects it.
-    virtual bool select_font(std::string_view /*description*/) { return true; }
-    virtual void start_timer(int32_t /*id*/, int32_t /*period_ms*/) {}
-    // flag 1 enables, 0 disables and greys item id of the program menu.
-    virtual void menu_item(int32_t /*flag*/, int32_t /*id*/) {}
-    // The clean-up: stops the timer, lets the windows close at once when the
-    // program ends, frees the saved screen images and the resource library.
-    virtual void end() {}
-};
 // The current window system; nullptr restores the default.
 void set_window_setup(WindowSetup* setup);
 WindowSetup& window_setup();
@@ -99,13 +75,19 @@ const std::vector<std::string>& program_arguments();
 //  2. the resolution adaption iniqwres;
 //  3. "Res", "xpixels", "ypixels" into skd_mqw; a class of -1 is kept for
 //     the caller, which ends the program;
-//  4. the window is created (WindowSetup::create); in batch mode 5 with
-//     exactly one argument and a program number whose columns 3-5 are not
-//     "090", the argument (its first 16 of at most 30 characters) goes to
-//     omnilib's input-list dialog and the frame is not shown, else it is;
+//  4. the screen of xpixels x ypixels is made (screen_create), its text
+//     area taken from the readers below, and filled in light grey
+//     (palette index 7); the window is created (WindowSetup::create) and
+//     the grey items of the menu model (Forwin/menu.h) are greyed in it;
+//     in batch mode 5 with exactly one argument and a program number whose
+//     columns 3-5 are not "090", the argument (its first 16 of at most 30
+//     characters) goes to omnilib's input-list dialog and the frame is not
+//     shown, else it is;
 //  5. fonts: "Font_32" of the class's font section into all three slots;
-//     slot 1 is selected; in class 2 a rejected description gets "18" in
-//     columns 13 and 14 and is selected again;
+//     slot 1 is selected on the surface; in class 2 a description the font
+//     layer refuses gets "18" in columns 13 and 14 and is tried again; a
+//     description refused after that leaves the default font of the cell
+//     size in use (screen_default_font);
 //  6. the clock timer.
 void iniqwwin(std::string_view title, const Text<5>& program_number);
 
@@ -119,7 +101,8 @@ void iniqwwin(std::string_view title, const Text<5>& program_number);
 int32_t iniqwres();
 
 // Screen set-up: reads "BCONF" of the current folder (a missing file ends
-// the program through Openan), keeps the geometry of section "Graphic", the
+// the program through Openan), keeps the geometry of section "Graphic" (in
+// skd_mqw and the screen's cell shadow), the
 // user name, colours 1 to 19 (line 19), the mouse switch (line 20, "(I4)";
 // 0 becomes 1) and the mouse start position (line 32) in skd_mqw, clears the
 // choice-list area, sets 25 rows, mask state 1, the status-line state to
@@ -128,7 +111,8 @@ int32_t iniqwres();
 void Inimsk(const int32_t& mode);
 
 
-// Font slot n (2 normal, 3 alternate, any other value slot 1) is selected.
+// Font slot n (2 normal, 3 alternate, any other value slot 1) is selected
+// on the surface (screen_select_font).
 void menufont(const int32_t& n);
 // flag 1 enables, flag 0 disables and greys item id of the program menu;
 // other flags do nothing. menu118 does the same for item 118.
@@ -136,10 +120,13 @@ void menuit(const int32_t& flag, const int32_t& id);
 void menu118(const int32_t& flag);
 
 // The clean-up before the program ends: the window system's end
-// (WindowSetup::end), then the whole-window and choice-list images are freed.
+// (WindowSetup::end: the timer stops, the window closes at once when the
+// program ends), then the whole-window and choice-list images are freed.
+// Safe before the window set-up ran and when called again.
 void Endmsk();
 
-// Readers of section "Graphic" (every key defaults to 0).
+// Readers of section "Graphic" (every key defaults to 0; values that cannot
+// make a usable window are replaced as said above).
 int32_t pixels();            // xpixels
 int32_t get_ypixels();       // ypixels
 int32_t get_cell_width();    // x div 80

@@ -194,11 +194,13 @@ void paste_command() {
             posted_events().post(13, 0, event_kind_paste, 110);
             return;
         case ClipboardRead::text: {
-            // UTF-8 from the shell; bytes that are no UTF-8 are taken as
-            // the window character set as they stand.
+            // One rule for whatever the clipboard holds: UTF-8 from the
+            // shell (a text that is no valid UTF-8 is taken byte for byte as
+            // the window character set), then the text up to its first NUL
+            // or line break, cut to 80 characters.
             std::string ansi = valid_utf8(text) ? utf8_to_ansi(text) : text;
-            const std::size_t nul = ansi.find('\0');
-            if (nul != std::string::npos) ansi.resize(nul);
+            const std::size_t end = ansi.find_first_of(std::string_view("\0\r\n", 3));
+            if (end != std::string::npos) ansi.resize(end);
             if (ansi.size() > static_cast<std::size_t>(kExchangeLen)) ansi.resize(kExchangeLen);
             posted_events().post_with_text(ansi, 13, 0, event_kind_paste, 110);
             return;

@@ -168,7 +168,7 @@ void load_and_find(int32_t unit, int32_t& status, int32_t name_length, std::stri
 
     int32_t flag = 0;
     Closan(unit, flag);
-    shell().message_box("Bemerkung", kNoProjectText, BoxKind::ok);
+    shell().message_box("Bemerkung", kNoProjectText, BoxKind::ok, BoxIcon::error);
     // The program cannot run without a project: end as a failure.
     program_exit(kExitFailure);
 }

@@ -228,22 +228,30 @@ int32_t screen_setup_default(int32_t xpixels, int32_t ypixels, int32_t resolutio
     return 0;
 }
 
-void screen_select_font(int32_t slot) {
+namespace {
+bool select_description(const std::string& desc) {
+    Surface* surf = surface();
+    if (surf == nullptr || desc.empty()) return false;
+    if (font_surface == surf && font_selected == desc) return true;
+    if (surf->select_font(desc) != 0) return false;
+    font_surface = surf;
+    font_selected = desc;
+    return true;
+}
+}  // namespace
+
+bool screen_select_font(int32_t slot) {
     if (slot < 1 || slot > SKD_MQW::kFontSlots) slot = 1;
     skd_mqw.font_kind = slot;
-    Surface* surf = surface();
-    if (surf == nullptr) return;
     const auto& text = skd_mqw.font[static_cast<std::size_t>(slot - 1)];
     std::string desc(text.view());
     const std::size_t nul = desc.find('\0');
     if (nul != std::string::npos) desc.resize(nul);
-    desc = std::string(text_trim_right(desc));
-    if (desc.empty()) return;
-    if (font_surface == surf && font_selected == desc) return;
-    if (surf->select_font(desc) == 0) {
-        font_surface = surf;
-        font_selected = desc;
-    }
+    return select_description(std::string(text_trim_right(desc)));
+}
+
+void screen_select_default_font() {
+    select_description(screen_default_font(skd_mqw.resolution_class, skd_mqw.cell_width, skd_mqw.cell_height));
 }
 
 void set_choice_list_view(std::function<ChoiceListView()> view) { list_view_hook() = std::move(view); }

@@ -87,8 +87,11 @@ void screen_text_cells(int32_t x, int32_t y, std::string_view text, int32_t len,
 
 // Selects font slot n (1, 2 or 3; others count as 1) on the surface and
 // makes n the font kind. A description the surface refuses keeps the font
-// in use.
-void screen_select_font(int32_t slot);
+// in use and gives false (so does a run without a screen).
+bool screen_select_font(int32_t slot);
+// Selects the default font of the resolution class and cell size of
+// skd_mqw (screen_default_font), leaving the slots as they are.
+void screen_select_default_font();
 
 // ---- What the text routines read of the choice-list area ----------------
 

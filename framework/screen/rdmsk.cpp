@@ -144,7 +144,7 @@ void draw_message_panel(const Values& v, const std::array<Text<80>, 24>& buf, in
 void message_box(const Values& v, const Text<80>& line1) {
     const int32_t len = std::clamp(value(v, 4), 0, k_line_len);
     const std::string text = dos_to_utf8(line1.view().substr(0, static_cast<std::size_t>(len)));
-    shell().message_box("Fehler", text, BoxKind::ok);
+    shell().message_box("Fehler", text, BoxKind::ok, BoxIcon::error);
 }
 
 // Picture block: the placement goes into the screen configuration, then the

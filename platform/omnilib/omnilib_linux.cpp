@@ -612,15 +612,15 @@ void LinuxOmnilib::error_message_openan(std::string_view path, int32_t iostat) {
     shell().message_box("Fehler beim Öffnen",
                         "Die Datei " + shell_text(omni_text(path)) + " kann nicht geöffnet werden (Status " +
                             std::to_string(iostat) + ").",
-                        BoxKind::ok);
+                        BoxKind::ok, BoxIcon::error);
 }
 
 void LinuxOmnilib::error_message(std::string_view text) {
-    shell().message_box("Fehler", shell_text(omni_text(text)), BoxKind::ok);
+    shell().message_box("Fehler", shell_text(omni_text(text)), BoxKind::ok, BoxIcon::error);
 }
 
 void LinuxOmnilib::mesbox(std::string_view text) {
-    shell().message_box("Hinweis", shell_text(omni_text(text)), BoxKind::ok);
+    shell().message_box("Hinweis", shell_text(omni_text(text)), BoxKind::ok, BoxIcon::information);
 }
 
 int32_t LinuxOmnilib::message_temporary_speichern(WindowHandle window) { return temporary_speichern_dlg(window, 0); }

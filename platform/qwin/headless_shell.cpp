@@ -101,11 +101,12 @@ std::optional<ShellAnswer> parse_shell_answer(std::string_view line) {
     return std::nullopt;
 }
 
-int32_t HeadlessShell::message_box(std::string_view title, std::string_view text, BoxKind kind) {
+int32_t HeadlessShell::message_box(std::string_view title, std::string_view text, BoxKind kind, BoxIcon icon) {
     std::lock_guard lock(mutex_);
     ShellEvent e;
     e.type = ShellEvent::Type::box;
     e.kind = kind;
+    e.icon = icon;
     e.title = title;
     e.text = text;
     if (!answers_.empty() && answers_.front().type == ShellAnswer::Type::box &&

@@ -59,6 +59,7 @@ struct ShellEvent {
     enum class Type { box, dialog, beep, help };
     Type type = Type::box;
     BoxKind kind = BoxKind::ok;        // boxes
+    BoxIcon icon = BoxIcon::none;      // boxes
     std::string title;                 // boxes
     std::string text;                  // boxes
     int32_t dialog_id = 0;             // dialogs
@@ -80,7 +81,8 @@ std::optional<ShellAnswer> parse_shell_answer(std::string_view line);
 
 class HeadlessShell : public Shell {
 public:
-    int32_t message_box(std::string_view title, std::string_view text, BoxKind kind) override;
+    using Shell::message_box;
+    int32_t message_box(std::string_view title, std::string_view text, BoxKind kind, BoxIcon icon) override;
     int32_t dialog(int32_t id, std::vector<std::string>& fields) override;
     int32_t run_dialog(int32_t id, std::vector<std::string>& fields, DialogLogic& logic) override;
     void beep() override;

@@ -186,15 +186,16 @@ std::vector<WindowMessage> key_messages(const KeyInput& key) {
     const bool altgr = (key.modifiers & key_altgr) != 0;
     const bool alt = (key.modifiers & key_alt) != 0 && !altgr;
 
-    // The character the key types, as a DOS byte (0: none).
+    // The character the key types, as a DOS byte (0: none). A character
+    // the DOS code page lacks (the euro sign, CJK) types nothing.
     int32_t ch = 0;
     if (!key.text.empty()) {
-        const std::string dos = utf8_to_dos(key.text);
+        const std::string dos = utf8_to_dos(key.text, CodePage::cp437, '\0');
         if (!dos.empty()) ch = static_cast<unsigned char>(dos[0]);
     } else if (k != nullptr) {
         ch = static_cast<unsigned char>(shift ? k->shifted : k->plain);
     } else if (!key.key.empty()) {
-        const std::string dos = utf8_to_dos(key.key);
+        const std::string dos = utf8_to_dos(key.key, CodePage::cp437, '\0');
         if (dos.size() == 1) ch = static_cast<unsigned char>(dos[0]);
     }
     if (k == nullptr && ch == 0) return out;

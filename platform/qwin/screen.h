@@ -10,6 +10,7 @@
 #include "platform/qwin/surface.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -30,6 +31,10 @@ Screen* screen_create(int32_t xpixels, int32_t ypixels);
 // The current screen, its surface and its cell shadow; nullptr before
 // screen_create and after screen_destroy.
 Screen* screen();
+// The current screen for a shell that shows it from another thread: the
+// reference keeps it alive while the shell copies it (a new screen_create
+// on the drawing thread does not free it under the copy).
+std::shared_ptr<Screen> screen_shared();
 Surface* surface();
 CellShadow* cell_shadow();
 void screen_destroy();

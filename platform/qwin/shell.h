@@ -14,8 +14,11 @@
 #include <string_view>
 #include <vector>
 
-// Buttons of a message box. The icon of the original call is not modelled.
+// Buttons of a message box.
 enum class BoxKind : int32_t { ok, ok_cancel, yes_no, yes_no_cancel };
+// The icon of a message box: none, or the system's information, warning,
+// error or question icon.
+enum class BoxIcon : int32_t { none, information, warning, error, question };
 
 // Answers, numbered as the window system numbers its buttons.
 inline constexpr int32_t box_ok = 1;
@@ -135,8 +138,14 @@ class Shell {
 public:
     virtual ~Shell() = default;
 
-    // Shows a modal message box; returns the button pressed (box_ok, ...).
-    virtual int32_t message_box(std::string_view title, std::string_view text, BoxKind kind) = 0;
+    // Shows a modal message box with the icon; returns the button pressed
+    // (box_ok, ...).
+    virtual int32_t message_box(std::string_view title, std::string_view text, BoxKind kind, BoxIcon icon) = 0;
+    // The same without an icon. (A shell that overrides the call above
+    // brings this one into its scope with "using Shell::message_box;".)
+    int32_t message_box(std::string_view title, std::string_view text, BoxKind kind) {
+        return message_box(title, text, kind, BoxIcon::none);
+    }
 
     // Runs numbered dialog id. fields carry the dialog's texts in and out
     // (their meaning is the dialog's); the result is the dialog's end code

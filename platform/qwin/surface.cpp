@@ -67,6 +67,7 @@ uint16_t Surface::set_line_style(uint16_t style) {
 }
 
 void Surface::clear(Rgb c) {
+    ++revision_;
     for (std::size_t i = 0; i + 2 < rgb_.size(); i += 3) {
         rgb_[i] = c.r;
         rgb_[i + 1] = c.g;
@@ -76,6 +77,7 @@ void Surface::clear(Rgb c) {
 
 void Surface::plot(int64_t x, int64_t y) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    ++revision_;
     const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                            static_cast<std::size_t>(x)) * 3;
     rgb_[i] = color_.r;
@@ -91,6 +93,7 @@ void Surface::fill_clipped(int64_t x1, int64_t y1, int64_t x2, int64_t y2, bool 
     x2 = std::min<int64_t>(x2, int64_t{width_} - 1);
     y2 = std::min<int64_t>(y2, int64_t{height_} - 1);
     if (x1 > x2 || y1 > y2) return;
+    ++revision_;
     const bool use_mask = masked && fill_mask_.has_value();
     const std::size_t w = static_cast<std::size_t>(width_);
     const std::size_t n = static_cast<std::size_t>(x2 - x1 + 1);
@@ -309,6 +312,7 @@ void Surface::put_image(int32_t x, int32_t y, const Image& image, PutMode mode) 
     if (cx1 > cx2) return;
     const int64_t cy1 = std::max<int64_t>(y, 0);
     const int64_t cy2 = std::min<int64_t>(int64_t{y} + image.height - 1, int64_t{height_} - 1);
+    ++revision_;
     const std::size_t n = static_cast<std::size_t>(cx2 - cx1 + 1) * 3;
     for (int64_t sy = cy1; sy <= cy2; ++sy) {
         uint8_t* dst = rgb_.data() + (static_cast<std::size_t>(sy) * static_cast<std::size_t>(width_) +

@@ -102,6 +102,10 @@ public:
     int32_t height() const { return height_; }
     // The pixels, 3 bytes (R, G, B) each, row by row; width() * 3 bytes a row.
     const std::vector<uint8_t>& pixels() const { return rgb_; }
+    // Grows with every change of the pixels, so that a shell that shows the
+    // surface copies it only when it changed (read under the screen's
+    // mutex, like the pixels).
+    uint64_t revision() const { return revision_; }
 
     // Current colour of lines, fills, pixels and text. set_color returns the
     // previous one. The start colour is white.
@@ -193,6 +197,7 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     std::vector<uint8_t> rgb_;
+    uint64_t revision_ = 0;
     Rgb color_{255, 255, 255};
     std::optional<FillMask> fill_mask_;
     uint16_t line_style_ = 0xFFFF;

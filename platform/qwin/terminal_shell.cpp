@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-int32_t TerminalShell::message_box(std::string_view title, std::string_view text, BoxKind kind) {
+int32_t TerminalShell::message_box(std::string_view title, std::string_view text, BoxKind kind, BoxIcon /*icon*/) {
     std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(), static_cast<int>(text.size()),
                  text.data());
     return box_default_answer(kind);

@@ -7,7 +7,8 @@
 
 class TerminalShell : public Shell {
 public:
-    int32_t message_box(std::string_view title, std::string_view text, BoxKind kind) override;
+    using Shell::message_box;
+    int32_t message_box(std::string_view title, std::string_view text, BoxKind kind, BoxIcon icon) override;
     int32_t dialog(int32_t id, std::vector<std::string>& fields) override;
     void beep() override;
 };

@@ -3,12 +3,15 @@
 #include "framework/files/print.h"
 #include "framework/screen/lmimage.h"
 #include "framework/screen/lmscreen.h"
+#include "Forwin/menu.h"
 #include "incl/mpull.h"
+#include "platform/qwin/font.h"
 #include "platform/qwin/screen.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,24 +33,25 @@ using testfiles::spit;
 class FakeWindow : public WindowSetup {
 public:
     int32_t height = 0;
-    std::vector<std::string> fonts;
-    std::vector<std::string> rejected;
     std::vector<std::pair<int32_t, int32_t>> menu;
+    std::vector<WindowRequest> created;
     int32_t shown = 0;
     int32_t ends = 0;
+    std::vector<std::pair<int32_t, int32_t>> timers;
 
     int32_t screen_height() override { return height; }
-    WindowHandle create(const WindowRequest&) override { return 99; }
-    void show_frame() override { ++shown; }
-    bool select_font(std::string_view d) override {
-        fonts.emplace_back(d);
-        for (const auto& r : rejected)
-            if (r == d) return false;
-        return true;
+    WindowHandle create(const WindowRequest& r) override {
+        created.push_back(r);
+        return 99;
     }
+    void show_frame() override { ++shown; }
+    void start_timer(int32_t id, int32_t period) override { timers.emplace_back(id, period); }
     void menu_item(int32_t flag, int32_t id) override { menu.emplace_back(flag, id); }
     void end() override { ++ends; }
 };
+
+// The description of the font in use on the surface.
+std::string font_in_use() { return surface() != nullptr ? surface()->font().description() : "-"; }
 
 std::string bconf_file() {
     std::string s;
@@ -148,30 +152,150 @@ TEST_F(WinSetupTest, ResolutionAdaptionRewritesOnlyForALowerClass) {
 
 TEST_F(WinSetupTest, FontOfTheClassIsCutTo19AndRetriedInClass2) {
     put("Graphic", "Res", "2");
-    put("SVGAFont", "Font_32", "t'Terminal'h12w8bXYZ");
-    win_.rejected = {"t'Terminal'h12w8bXY"};
+    put("Graphic", "xpixels", "800");
+    put("Graphic", "ypixels", "600");
+    put("Graphic", "x", "800");
+    put("Graphic", "y", "600");
+    // "XX" in columns 13 and 14 is refused by the font layer; "18" is not.
+    put("SVGAFont", "Font_32", "t'Terminal'hXXw10bABCDEF");
     iniqwwin("Titel", "Q.407");
-    ASSERT_EQ(win_.fonts.size(), 2u);
-    EXPECT_EQ(win_.fonts[0], "t'Terminal'h12w8bXY");
-    EXPECT_EQ(win_.fonts[1], "t'Terminal'h18w8bXY");
-    for (const auto& f : skd_mqw.font) EXPECT_EQ(f, "t'Terminal'h18w8bXY");
+    for (const auto& f : skd_mqw.font) EXPECT_EQ(f, "t'Terminal'h18w10bA");
+    // Cut to 19, the retried description still ends in letters the layer
+    // refuses: the default font of the cells stays in use.
+    EXPECT_EQ(font_in_use(), screen_default_font(2, 10, 24));
 
-    // Other classes take their own section and do not retry.
+    put("SVGAFont", "Font_32", "t'Terminal'hXXw10b");
+    iniqwwin("Titel", "Q.407");
+    EXPECT_EQ(skd_mqw.font[0], "t'Terminal'h18w10b");
+    EXPECT_EQ(font_in_use(), "t'Terminal'h18w10b");
+
+    // Other classes take their own section and do not retry: a refused
+    // description leaves the default font of the class's cells.
     struct Case {
         const char* res;
         const char* section;
+        int32_t cell_width, cell_height;
     };
-    const Case cases[] = {{"0", "EGAFont"}, {"1", "VGAFont"}, {"3", "XRESFont"}, {"4", "ZRESFont"}, {"7", "EGAFont"}};
+    const Case cases[] = {
+        {"0", "EGAFont", 8, 14}, {"1", "VGAFont", 8, 19}, {"3", "XRESFont", 12, 30}, {"7", "EGAFont", 8, 14}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.section);
         fs::remove(ini());
         put("Graphic", "Res", c.res);
-        put(c.section, "Font_32", "t'Courier'h8");
-        win_.fonts.clear();
-        win_.rejected = {"t'Courier'h8"};
+        put(c.section, "Font_32", "t'Courier'hXXw8");
         iniqwwin("Titel", "Q.407");
-        EXPECT_EQ(win_.fonts, std::vector<std::string>{"t'Courier'h8"});
+        EXPECT_EQ(skd_mqw.font[0], "t'Courier'hXXw8");
+        EXPECT_EQ(font_in_use(), screen_default_font(std::atoi(c.res), c.cell_width, c.cell_height));
+        put(c.section, "Font_32", "t'Courier'h9w7");
+        iniqwwin("Titel", "Q.407");
+        EXPECT_EQ(font_in_use(), "t'Courier'h9w7");
     }
+    screen_destroy();
+}
+
+// The seed's font of every class fills the cells of the class's surface
+// (960 x 750 for class 3; class 4 is configured as 1280 x 1000): the cell's
+// width, and no higher than the text routines leave room for.
+TEST_F(WinSetupTest, TheSeedFontsFitTheCellsOfTheirClass) {
+    const fs::path seed = fs::path(SKD_BUILD_DIR) / "seed" / "skeldau.ini";
+    ASSERT_TRUE(fs::exists(seed)) << "build the target skd_seed_files";
+    EXPECT_EQ(profile_get_int(seed, "Graphic", "Res", -9), 3);
+    struct Cells {
+        int32_t cls, width, height;
+    };
+    for (const Cells c : {Cells{0, 8, 14}, Cells{1, 8, 19}, Cells{2, 10, 24}, Cells{3, 12, 30}, Cells{4, 16, 40}}) {
+        const std::string desc = profile_get_string(seed, font_section(c.cls), "Font_32", "-", 20);
+        SCOPED_TRACE(desc);
+        const auto f = parse_font_description(desc);
+        ASSERT_TRUE(f.has_value());
+        const auto fit = parse_font_description(screen_default_font(c.cls, c.width, c.height));
+        EXPECT_EQ(f->width, c.width);
+        EXPECT_EQ(f->height, fit->height);
+        EXPECT_LE(desc.size(), 19u);
+    }
+}
+
+// The readers of section "Graphic" give a usable window whatever the file
+// holds: values that cannot make one take the surface of the class.
+TEST_F(WinSetupTest, GraphicValuesThatCannotMakeAWindowTakeTheClassTable) {
+    struct Case {
+        const char* what;
+        const char* res;
+        int32_t xpixels, ypixels, x, y;   // -1: key missing
+        int32_t want_xp, want_yp, want_x, want_y;
+    };
+    const Case cases[] = {
+        {"as configured", "1", 640, 475, 600, 450, 640, 475, 600, 450},
+        {"class 4 as configured", "4", 1280, 1000, 1280, 1000, 1280, 1000, 1280, 1000},
+        {"no keys", nullptr, -1, -1, -1, -1, 640, 350, 640, 350},
+        {"surface 0", "2", 0, 600, 800, 600, 800, 600, 800, 600},
+        {"negative height", "3", 960, -750, 960, 750, 960, 750, 960, 750},
+        {"text wider than the surface", "1", 640, 475, 700, 475, 640, 475, 640, 475},
+        {"text higher than the surface", "2", 800, 600, 800, 601, 800, 600, 800, 600},
+        {"cells of 0 pixels", "2", 800, 600, 79, 600, 800, 600, 800, 600},
+        {"too large", "3", 100000, 750, 960, 750, 960, 750, 960, 750},
+        {"class 4, too large", "4", 5000, 5000, 5000, 5000, 640, 350, 640, 350},
+        {"class outside 0 to 4", "9", 0, 0, 0, 0, 640, 350, 640, 350},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(ini());
+        if (c.res != nullptr) put("Graphic", "Res", c.res);
+        const std::pair<const char*, int32_t> keys[] = {
+            {"xpixels", c.xpixels}, {"ypixels", c.ypixels}, {"x", c.x}, {"y", c.y}};
+        for (const auto& [key, v] : keys)
+            if (v != -1) put("Graphic", key, std::to_string(v));
+        EXPECT_EQ(pixels(), c.want_xp);
+        EXPECT_EQ(get_ypixels(), c.want_yp);
+        EXPECT_EQ(get_cell_width(), c.want_x / 80);
+        EXPECT_EQ(get_cell_height(), c.want_y / 25);
+        int32_t l = 0, t = 0, r = 0, b = 0;
+        get_text_area(l, t, r, b);
+        EXPECT_EQ(l, (c.want_xp - c.want_x) / 2);
+        EXPECT_EQ(t, (c.want_yp - c.want_y) / 2);
+        EXPECT_EQ(r, c.want_x - 1);
+        EXPECT_EQ(b, c.want_y - 1);
+        // The window set-up makes a screen of that size in every case.
+        iniqwwin("Titel", "Q.407");
+        ASSERT_NE(surface(), nullptr);
+        EXPECT_EQ(surface()->width(), c.want_xp);
+        EXPECT_EQ(surface()->height(), c.want_yp);
+        EXPECT_GE(skd_mqw.cell_width, 1);
+        EXPECT_GE(skd_mqw.cell_height, 1);
+    }
+    screen_destroy();
+}
+
+// The set-up makes the screen also without a window: its size, its text
+// area centred, light grey all over; the window gets the request, the
+// greyed menu items and the clock timer.
+TEST_F(WinSetupTest, SetupMakesTheScreenAndHandsTheWindowItsState) {
+    put("Graphic", "Res", "1");
+    put("Graphic", "xpixels", "640");
+    put("Graphic", "ypixels", "475");
+    put("Graphic", "x", "600");
+    put("Graphic", "y", "450");
+    menu_reset();
+    menu_set_item(0, 120);
+    menu_set_item(0, 118);
+    iniqwwin("Titel V4.50", "Q.407");
+    ASSERT_NE(screen(), nullptr);
+    EXPECT_EQ(surface()->width(), 640);
+    EXPECT_EQ(surface()->height(), 475);
+    for (const Point p : {Point{0, 0}, Point{639, 474}, Point{320, 200}})
+        EXPECT_EQ(surface()->get_pixel(p.x, p.y), palette_rgb(7));
+    EXPECT_EQ(cell_shadow()->left_margin(), 20);
+    EXPECT_EQ(cell_shadow()->top_margin(), 12);
+    EXPECT_EQ(cell_shadow()->cell_rect(1, 1), (CellRect{20, 12, 26, 29}));
+    ASSERT_EQ(win_.created.size(), 1u);
+    EXPECT_EQ(win_.created[0].title, "Titel V4.50");
+    EXPECT_EQ(win_.created[0].xpixels, 640);
+    EXPECT_EQ(win_.created[0].ypixels, 475);
+    EXPECT_EQ(win_.created[0].resolution_class, 1);
+    EXPECT_EQ(win_.menu, (std::vector<std::pair<int32_t, int32_t>>{{0, 118}, {0, 120}}));
+    EXPECT_EQ(win_.timers, (std::vector<std::pair<int32_t, int32_t>>{{kClockTimer, kClockPeriodMs}}));
+    menu_reset();
+    screen_destroy();
 }
 
 TEST_F(WinSetupTest, BatchModeHandsTheArgumentToTheInputListDialog) {
@@ -232,9 +356,16 @@ TEST_F(WinSetupTest, ScreenSetupKeepsGeometryAndMenuItemsFollowTheirFlag) {
     menu118(0);
     EXPECT_EQ(win_.menu, (std::vector<std::pair<int32_t, int32_t>>{{1, 109}, {0, 110}, {0, 118}}));
 
-    skd_mqw.font = {Text<20>("eins"), Text<20>("zwei"), Text<20>("drei")};
-    for (const int32_t n : {1, 2, 3, 0, 7}) menufont(n);
-    EXPECT_EQ(win_.fonts, (std::vector<std::string>{"eins", "zwei", "drei", "eins", "eins"}));
+    ASSERT_EQ(screen_setup_default(640, 350, 0), 0);
+    skd_mqw.font = {Text<20>("t'Terminal'h9w7"), Text<20>("t'Terminal'h10w7"), Text<20>("t'Terminal'h11w7")};
+    std::vector<std::string> used;
+    for (const int32_t n : {1, 2, 3, 0, 7}) {
+        menufont(n);
+        used.push_back(font_in_use() + " " + std::to_string(skd_mqw.font_kind));
+    }
+    EXPECT_EQ(used, (std::vector<std::string>{"t'Terminal'h9w7 1", "t'Terminal'h10w7 2", "t'Terminal'h11w7 3",
+                                              "t'Terminal'h9w7 1", "t'Terminal'h9w7 1"}));
+    screen_destroy();
 }
 
 TEST_F(WinSetupTest, ScreenSetupStartsTheMaskStateAndDrawsTheStatusLine) {
@@ -270,7 +401,11 @@ TEST_F(WinSetupTest, CleanUpEndsTheWindowAndFreesTheSavedImages) {
     EXPECT_EQ(win_.ends, 1);
     EXPECT_EQ(pacopy_slot(), ImageSlot::empty);
     EXPECT_EQ(pdcopy_slot(), ImageSlot::empty);
+    // Again, and without a screen: nothing left to free, no harm.
+    Endmsk();
     screen_destroy();
+    Endmsk();
+    EXPECT_EQ(win_.ends, 3);
 }
 
 TEST_F(WinSetupTest, AnotherInstanceEndsBeforeTheWindow) {

@@ -94,6 +94,8 @@ public:
         // The programs keep their settings and locks below the temp folder.
         ::setenv("XDG_CONFIG_HOME", (base_ / "config").c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", (base_ / "run").c_str(), 1);
+        // The start without a window, as the terminal sees it.
+        ::setenv("SKD_SHELL", "terminal", 1);
         const fs::path made = base_ / "made";
         const std::string rz = rzman();
         ok_ = run({rz, "init", made.string()}) == 0 && run({rz, "create", made.string(), "1", "Haus"}) == 0 &&

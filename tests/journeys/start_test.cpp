@@ -350,6 +350,7 @@ public:
         bool unprivileged = false;  // as a user whom file modes bind (root drops its rights)
         rlim_t file_limit = 0;      // writes stop at this many bytes of a file (0: none)
         bool through_rzman = false;  // "rzman start", which writes the hand-over file first
+        std::string script = {};     // not empty: the headless shell with this event script
     };
 
     // A case of the tables below: what the fault is, how it is made, how the
@@ -366,6 +367,8 @@ public:
     Run start(const How& how) {
         const fs::path log = home_ / "said.txt";
         fs::remove(log);
+        const fs::path script_file = home_ / "script.txt";
+        if (!how.script.empty()) spit(script_file, how.script);
         fs::path exe = kBin / (how.through_rzman ? "rzman" : "skdstart");
         if (how.unprivileged) {
             // Where the dropped user can start them, side by side.
@@ -384,6 +387,10 @@ public:
             const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0) return 93;
             ::setenv("SKD_ROOT", root_.c_str(), 1);
+            // The steps and the boxes on the terminal, whatever display the
+            // test runs on; or the headless shell with its script.
+            ::setenv("SKD_SHELL", how.script.empty() ? "terminal" : "headless", 1);
+            if (!how.script.empty()) ::setenv("SKD_SCRIPT", script_file.c_str(), 1);
             ::setenv("HOME", home_.c_str(), 1);
             ::setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
             ::setenv("XDG_RUNTIME_DIR", (home_ / "run").c_str(), 1);
@@ -455,6 +462,44 @@ TEST_F(ProgramRun, AWholeStartStoresAndHandsBack) {
     EXPECT_EQ(fresh.code, 0) << fresh.said;
     EXPECT_TRUE(fresh.said_it("Neue Arbeitsdatei arb1 angelegt")) << fresh.said;
     EXPECT_TRUE(fs::exists(plan() / "dat0001.001"));
+}
+
+// Without a terminal the start shows the demo mask between the take-over
+// and the store: its fields, its button and every menu command, driven by
+// the headless script; Esc leaves it and the start goes on to the chain.
+TEST_F(ProgramRun, TheDemoMaskBetweenTakeOverAndStore) {
+    struct Case {
+        const char* what;
+        std::string script;
+        std::string said;
+    };
+    const std::vector<Case> cases{
+        {"nothing typed", "key Esc\n", "Bezeichnung \"Außenwand Nord\", Dicke 0.365 m, Position 0"},
+        {"the three fields", "text Dach\nkey Enter\ntext 0,24\nkey Enter\ntext 7\nkey Enter\nkey Esc\n",
+         "Bezeichnung \"Dach\", Dicke 0.240 m, Position 7"},
+        {"Tab takes the start value back", "text Dach\nkey Enter\ntext 0,24\nkey Tab\nkey Esc\n",
+         "Bezeichnung \"Dach\", Dicke 0.365 m"},
+        {"the mask accepted, then Esc", "text Dach\nkey PgDn\nkey Enter\nbox ok\nkey Esc\n",
+         "Bezeichnung \"Dach\", Dicke 0.365"},
+        {"the button takes the start values back",
+         "text Dach\nkey Enter\ntext 1\nkey Enter\nkey alt+Z\nkey Esc\n",
+         "Bezeichnung \"Außenwand Nord\", Dicke 0.365 m"},
+        {"a click on the button", "text Dach\nkey Enter\nclick 12 30\nkey Esc\n", "Bezeichnung \"Außenwand Nord\""},
+        {"every menu command",
+         "menu 109\nmenu 110\nmenu 111\nmenu 112\nmenu 113\nmenu 115\nmenu 118\nmenu 119\nmenu 120\n"
+         "menu 121\nmenu 124\nmenu 126\nmenu 127\nmenu 108\n",
+         "Bezeichnung \"Außenwand Nord\", Dicke 0.365 m"},
+        {"the window closed", "menu 61536\n", "Bezeichnung \"Außenwand Nord\", Dicke 0.365 m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        again();
+        const Run r = start({.through_rzman = true, .script = c.script});
+        EXPECT_EQ(r.code, 0) << r.said;
+        EXPECT_TRUE(r.said_it("Maske verlassen: " + c.said)) << r.said;
+        EXPECT_TRUE(r.said_it("Position gespeichert")) << r.said;
+        EXPECT_TRUE(lock_files().empty());
+    }
 }
 
 // A fetch of data file 001 that fails stops the start with a message and a

@@ -94,6 +94,9 @@ TEST(KeysTest, KeysWithoutEffect) {
         k("X", key_ctrl),
         k("F4", key_alt),
         k("KPEnter", 0, "", true),
+        k("E", key_altgr, "\xE2\x82\xAC"),   // the euro sign has no DOS code
+        k("\xE2\x82\xAC"),
+        k("\xE4\xB8\xAD"),                   // nor has CJK
     };
     for (const KeyInput& k : none) {
         const Outcome o = press(k);

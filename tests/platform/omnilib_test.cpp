@@ -611,6 +611,9 @@ TEST_F(OmnilibTest, MessagesAndDialogsGoThroughTheShell) {
     EXPECT_EQ(ev[1].text, "WAND 1          POSITION NICHT VORHANDEN");
     EXPECT_EQ(ev[2].text, "PullDownNummer > 10 ist unzuläßig");
     EXPECT_NE(ev[3].text.find("anderen Benutzer"), std::string::npos);
+    EXPECT_EQ(ev[0].icon, BoxIcon::error);
+    EXPECT_EQ(ev[1].icon, BoxIcon::information);
+    EXPECT_EQ(ev[2].icon, BoxIcon::error);
 
     sh.clear_events();
     sh.push_dialog(dialog_temporary_save, 1);

@@ -206,7 +206,7 @@ TEST(HeadlessShell, DialogWithItsLogicTakesOneAnswerPerControl) {
 TEST(Shell, DefaultRunsOneRound) {
     class Once : public Shell {
     public:
-        int32_t message_box(std::string_view, std::string_view, BoxKind) override { return box_ok; }
+        int32_t message_box(std::string_view, std::string_view, BoxKind, BoxIcon) override { return box_ok; }
         int32_t dialog(int32_t, std::vector<std::string>&) override { return answer; }
         void beep() override {}
         int32_t answer = 9;

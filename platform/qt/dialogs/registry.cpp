@@ -16,7 +16,12 @@ HelpBoxWidget& help_box() {
 
 }  // namespace
 
-void register_dialog_widget(int32_t id, DialogWidget widget) { dialogs()[id] = std::move(widget); }
+void register_dialog_widget(int32_t id, DialogWidget widget) {
+    if (widget)
+        dialogs()[id] = std::move(widget);
+    else
+        dialogs().erase(id);
+}
 
 const DialogWidget* find_dialog_widget(int32_t id) {
     const auto it = dialogs().find(id);

@@ -27,6 +27,7 @@ using DialogWidget =
 // Shows the help dialog box; returns help_box_button or 2.
 using HelpBoxWidget = std::function<int32_t(QWidget* parent, const HelpBoxRequest& request)>;
 
+// Registers (or replaces) the widget of dialog id; an empty one removes it.
 void register_dialog_widget(int32_t id, DialogWidget widget);
 // The widget of dialog id; nullptr when none is registered.
 const DialogWidget* find_dialog_widget(int32_t id);

@@ -153,6 +153,28 @@ TEST_F(QwpumpTest, PasteCommandPostsTheClipboardText) {
     EXPECT_EQ(ev.scan, 13);
     EXPECT_EQ(ev.ready, 110);
     EXPECT_EQ(text, "W\xE4rme");  // window character set
+
+    // One rule for any clipboard text: up to the first NUL or line break,
+    // at most 80 characters; bytes that are no UTF-8 stand as they are.
+    struct C {
+        std::string clip, posted;
+    };
+    const C cases[] = {
+        {"1,5\r\n", "1,5"},
+        {"erste Zeile\nzweite", "erste Zeile"},
+        {std::string("vor\0nach", 8), "vor"},
+        {std::string(100, 'x'), std::string(80, 'x')},
+        {std::string(79, 'x') + "\xC3\xA4\xC3\xA4", std::string(79, 'x') + "\xE4"},
+        {"W\xE4rme", "W\xE4rme"},
+        {"\n", ""},
+    };
+    for (const C& c : cases) {
+        memory_clipboard().set_text(c.clip);
+        posted_events().begin_poll("field");
+        frame_window_command(110);
+        ASSERT_TRUE(posted_events().fetch(ev, text));
+        EXPECT_EQ(text, c.posted) << c.clip;
+    }
 }
 
 TEST_F(QwpumpTest, FrameCommandsThatPost) {
@@ -224,7 +246,7 @@ TEST_F(QwpumpTest, HelpAndCalculatorNotAvailable) {
 TEST_F(QwpumpTest, MenuStatesSurviveAReload) {
     menu_set_item(0, 118);
     menu_set_item(0, 111);
-    menu_set_item(0, 126);  // not among the saved items
+    menu_set_item(0, 126);  // not among the seven qwmnusav saves
     menu_set_item(2, 119);  // other flags change nothing
     MenuStates s{};
     qwmnusav(s);
@@ -232,7 +254,7 @@ TEST_F(QwpumpTest, MenuStatesSurviveAReload) {
     menu_reload();
     EXPECT_TRUE(menu_item_grey(118));
     EXPECT_TRUE(menu_item_grey(111));
-    EXPECT_FALSE(menu_item_grey(126));
+    EXPECT_TRUE(menu_item_grey(126));  // a restored window keeps every item's state
     EXPECT_FALSE(menu_item_grey(119));
     EXPECT_FALSE(menu_item_grey(200));
 }

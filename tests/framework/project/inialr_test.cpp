@@ -20,7 +20,9 @@
 #include "incl/skd_mqw.h"
 #include "incl/skd_pos.h"
 #include "platform/omnilib/omnilib_recording.h"
+#include "platform/qwin/font.h"
 #include "platform/qwin/headless_shell.h"
+#include "platform/qwin/screen.h"
 #include "platform/win/codepage.h"
 #include "platform/win/profile.h"
 #include "support/files.h"
@@ -37,8 +39,6 @@ public:
     int32_t height = 0;
     std::vector<WindowRequest> created;
     int32_t shown = 0;
-    std::vector<std::string> fonts;
-    std::vector<std::string> rejected;       // descriptions refused by select_font
     std::vector<std::pair<int32_t, int32_t>> menu;
     std::vector<std::pair<int32_t, int32_t>> timers;
     int32_t ends = 0;
@@ -49,12 +49,6 @@ public:
         return 4711;
     }
     void show_frame() override { ++shown; }
-    bool select_font(std::string_view d) override {
-        fonts.emplace_back(d);
-        for (const auto& r : rejected)
-            if (r == d) return false;
-        return true;
-    }
     void start_timer(int32_t id, int32_t ms) override { timers.emplace_back(id, ms); }
     void menu_item(int32_t flag, int32_t id) override { menu.emplace_back(flag, id); }
     void end() override { ++ends; }
@@ -232,7 +226,9 @@ TEST_F(InialrTest, StartUpSetsProgramValuesAndWritesTheVersionRecord) {
     EXPECT_EQ(win_.created[0].plan_folder, "C:\\SKELDAU\\W1\\D1\\");
     EXPECT_EQ(win_.shown, 1);
     EXPECT_EQ(win_.timers, (std::vector<std::pair<int32_t, int32_t>>{{kClockTimer, kClockPeriodMs}}));
-    EXPECT_EQ(win_.fonts, std::vector<std::string>{std::string(kDefaultFont)});
+    EXPECT_EQ(skd_mqw.font[0], kDefaultFont);
+    ASSERT_NE(surface(), nullptr);
+    EXPECT_EQ(surface()->font().description(), kDefaultFont);
     EXPECT_EQ(skd_mqw.status_line_state, 0);  // drawn by the screen set-up (Eas)
 
     // The batch state: print mode and parameters, position, integers.

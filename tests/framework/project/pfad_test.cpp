@@ -152,6 +152,7 @@ TEST_F(PfadTest, NoProjectEndsTheProgramAsAFailure) {
     const auto ev = shell_.events();
     ASSERT_EQ(ev.size(), 1u);
     EXPECT_EQ(ev[0].title, "Bemerkung");
+    EXPECT_EQ(ev[0].icon, BoxIcon::error);
     EXPECT_EQ(ev[0].text, "Kein Projekt vorhanden - Programmstop");
 }
 

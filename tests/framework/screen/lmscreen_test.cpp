@@ -149,9 +149,9 @@ TEST_F(ScreenTest, TheDefaultConfigurationReadsAsAConfigurationText) {
     close_all_units();
     set_exit_hook({});
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(qwmeta.int_value(3), 349);  // the surface of class 0
-    EXPECT_EQ(qwmeta.int_value(4), 639);
-    EXPECT_FLOAT_EQ(qwmeta.real_value(66), 0.729F);
+    EXPECT_EQ(qwmeta.int_value(3), 749);  // the surface of class 3
+    EXPECT_EQ(qwmeta.int_value(4), 959);
+    EXPECT_FLOAT_EQ(qwmeta.real_value(66), 1.042F);
     EXPECT_EQ(qwmeta.int_value(10), 25);  // rows and columns of the cell grid
     EXPECT_EQ(qwmeta.int_value(11), 80);
     EXPECT_EQ(qwmeta.int_value(43), 7);   // colour number 2
@@ -159,7 +159,7 @@ TEST_F(ScreenTest, TheDefaultConfigurationReadsAsAConfigurationText) {
     EXPECT_EQ(qwmeta.int_value(58), 1);   // mouse switch
     EXPECT_EQ(qwmeta.int_value(70), 1);   // single print values
     EXPECT_EQ(qwmeta.int_value(71), 1);
-    EXPECT_EQ(qwmeta.bconf[31], "320 175");  // mouse start: the middle of 640 x 350
+    EXPECT_EQ(qwmeta.bconf[31], "480 375");  // mouse start: the middle of 960 x 750
     allgpf.reset();
     qwmeta.reset();
 }

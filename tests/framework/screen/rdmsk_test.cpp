@@ -162,6 +162,7 @@ TEST_F(RdmskTest, NegativeNumberShowsMessageBlockAsBox) {
     const auto events = shell_.events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].title, "Fehler");
+    EXPECT_EQ(events[0].icon, BoxIcon::error);
     EXPECT_EQ(events[0].text, " Die Eingabe ist nicht zul\xC3\xA4ssig!    ");  // 36 characters of line 1
     EXPECT_EQ(cells().at(10, 21).fg, -1);                                   // nothing on the grid
 

@@ -1,0 +1,208 @@
+#include "programs/entry/program_entry.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <atomic>
+#include <cerrno>
+#include <cfenv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string_view>
+#include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "Forwin/menu.h"
+#include "Forwin/winsetup.h"
+#include "framework/files/progend.h"
+#include "framework/input/qwpump.h"
+#include "platform/qt/dialogs/registry.h"
+#include "platform/qt/gui_thread.h"
+#include "platform/qt/qt_shell.h"
+#include "platform/qwin/clipboard.h"
+#include "platform/qwin/headless_shell.h"
+#include "platform/qwin/terminal_shell.h"
+
+namespace {
+
+std::atomic<ShellKind> g_shell{ShellKind::headless};
+
+bool set_in_environment(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+}
+
+int say_and_end(const std::string& text, int status) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return status;
+}
+
+// The program's main routine; an exception that nothing caught is a
+// failure with a message, never an abort.
+int run_guarded(const std::function<int()>& main_program) {
+    try {
+        return main_program();
+    } catch (const ProgramExit& e) {
+        return e.code;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Unerwarteter Fehler im Programm (%s).\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "Unerwarteter Fehler im Programm.\n");
+    }
+    return kExitFailure;
+}
+
+int run_without_window(const ShellChoice& choice, const std::function<int()>& main_program) {
+    // Static: the shells stay valid for whatever runs at the process's end.
+    static HeadlessShell script;
+    static TerminalShell terminal;
+    if (!choice.script.empty()) {
+        const int32_t bad = script.load_script_file(choice.script);
+        if (bad < 0) return say_and_end("Das Skript \"" + choice.script + "\" kann nicht gelesen werden.", kExitFailure);
+        if (bad > 0)
+            std::fprintf(stderr, "Zeile %d des Skripts \"%s\" ist keine Antwort und bleibt unbeachtet.\n", bad,
+                         choice.script.c_str());
+    }
+    set_shell(choice.kind == ShellKind::terminal ? static_cast<Shell*>(&terminal) : &script);
+    install_headless_events(script);
+    const int status = run_guarded(main_program);
+    remove_headless_events();
+    set_shell(nullptr);
+    return status;
+}
+
+// The program thread runs below the main thread.
+void lower_priority() {
+    const id_t tid = static_cast<id_t>(::gettid());
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, tid);
+    if (errno == 0) ::setpriority(PRIO_PROCESS, tid, now + kProgramNice);
+}
+
+// Every floating-point exception masked, no flag left over from the start.
+void masked_floating_point() {
+    std::fesetenv(FE_DFL_ENV);
+    ::fedisableexcept(FE_ALL_EXCEPT);
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+// The end of the program on the Qt thread: at once after the clean-up (or
+// when the frame was never shown), else after asking.
+void program_ended(QtWindowSetup& setup, int status) {
+    if (setup.ended() || !setup.shown() || setup.frame() == nullptr) {
+        QCoreApplication::exit(status);
+        return;
+    }
+    QMessageBox box(QMessageBox::Question, setup.frame()->windowTitle(),
+                    QStringLiteral("Das Programm ist beendet. Soll das Fenster geschlossen werden?"),
+                    QMessageBox::Yes | QMessageBox::No, setup.frame());
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Nein"));
+    box.setDefaultButton(QMessageBox::Yes);
+    if (box.exec() != QMessageBox::No) {
+        QCoreApplication::exit(status);
+        return;
+    }
+    // The window stays to be read; closing it ends the process.
+    setup.mark_title(" - beendet");
+    setup.allow_close([status] { QCoreApplication::exit(status); });
+}
+
+int run_with_window(int argc, char** argv, const std::function<int()>& main_program) {
+    static int qt_argc = 0;
+    qt_argc = argc;
+    QApplication app(qt_argc, argv);
+    // A box closed before the frame exists must not end the loop.
+    QApplication::setQuitOnLastWindowClosed(false);
+    gui_thread_open();
+    register_skeldau_dialogs();
+    QtShell shell;
+    QtClipboard clip;
+    QtWindowSetup setup(framework_window_sink());
+    set_shell(&shell);
+    set_clipboard(&clip);
+    set_window_setup(&setup);
+
+    std::atomic<bool> finished{false};
+    std::thread program([&] {
+        lower_priority();
+        masked_floating_point();
+        const std::thread::id me = std::this_thread::get_id();
+        set_exit_hook([me](int32_t code) {
+            if (std::this_thread::get_id() == me) throw ProgramExit{code};
+        });
+        const int status = run_guarded(main_program);
+        post_to_gui([&setup, status] { program_ended(setup, status); });
+        finished = true;
+    });
+    const int status = QApplication::exec();
+
+    // Calls the program thread makes from now on return at once; those
+    // queued before are served until it has ended.
+    gui_thread_close();
+    while (!finished.load()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    program.join();
+    set_exit_hook({});
+    set_window_setup(nullptr);
+    set_clipboard(nullptr);
+    set_shell(nullptr);
+    setup.destroy();
+    return status;
+}
+
+}  // namespace
+
+ShellChoice choose_shell(const char* skd_shell, const char* skd_script, bool display) {
+    ShellChoice c;
+    if (skd_script != nullptr) c.script = skd_script;
+    const std::string_view v = skd_shell != nullptr ? skd_shell : "";
+    if (v.empty()) {
+        c.kind = display ? ShellKind::qt : ShellKind::headless;
+    } else if (v == "qt") {
+        c.kind = ShellKind::qt;
+        if (!display) {
+            c.error = "SKD_SHELL=qt: Es ist keine Anzeige vorhanden (DISPLAY, WAYLAND_DISPLAY oder QT_QPA_PLATFORM).";
+            c.error_status = kExitFailure;
+        }
+    } else if (v == "headless") {
+        c.kind = ShellKind::headless;
+    } else if (v == "terminal") {
+        c.kind = ShellKind::terminal;
+    } else {
+        c.error = "SKD_SHELL=" + std::string(v) + ": unbekannte Oberfläche (qt, headless oder terminal).";
+        c.error_status = 2;
+    }
+    return c;
+}
+
+bool display_usable() {
+    return set_in_environment("QT_QPA_PLATFORM") || set_in_environment("DISPLAY") ||
+           set_in_environment("WAYLAND_DISPLAY");
+}
+
+WindowSink framework_window_sink() {
+    WindowSink s;
+    s.child = [](const WindowMessage& m) { return child_window_message(m.msg, m.wparam, m.lparam); };
+    s.command = [](int32_t id) { frame_window_command(id); };
+    s.grey = [](int32_t id) { return menu_item_grey(id); };
+    return s;
+}
+
+int run_program(int argc, char** argv, const std::function<int()>& main_program) {
+    const ShellChoice choice = choose_shell(std::getenv("SKD_SHELL"), std::getenv("SKD_SCRIPT"), display_usable());
+    if (!choice.error.empty()) return say_and_end(choice.error, choice.error_status);
+    g_shell = choice.kind;
+    set_program_arguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (choice.kind == ShellKind::qt) return run_with_window(argc, argv, main_program);
+    return run_without_window(choice, main_program);
+}
+
+ShellKind program_shell() { return g_shell.load(); }
