@@ -11,6 +11,7 @@
 #include "framework/screen/lmstat.h"
 #include "Forwin/menu.h"
 #include "Forwin/winsetup.h"
+#include "incl/loadcomm.h"
 #include "incl/loadmenu.h"
 #include "incl/mskcom.h"
 #include "incl/skd_mqw.h"
@@ -204,8 +205,14 @@ void paste_command() {
 
 
 void load_transfer_command() {
+    loadcomm.reference = 0;
     int32_t reference = 0;
-    if (DoModalLoadTransferDialog(reference) == 0) return;
+    loadcomm.dialog_result = DoModalLoadTransferDialog(reference);
+    if (loadcomm.dialog_result == 0) return;
+    const int32_t number = input_hooks().load_reference ? input_hooks().load_reference(reference)
+                                                        : (reference < 0 ? -1 : 1);
+    if (number == 0) return;
+    loadcomm.reference = number;
     if (reference < 0) {
         posted_events().post(13, 0, event_kind_load_negative, 120);
     } else {
@@ -568,8 +575,14 @@ std::atomic<int32_t> g_last_122{0};
 
 void qwdlg122(int32_t& reference) {
     g_last_122.store(reference);
+    loadcomm.dialog122_reference = reference;
+    loadcomm.dialog122_removed = 0;
     std::vector<std::string> fields{std::to_string(reference)};
-    if (shell().dialog(dialog_load_reference, fields) == 0) reference = 0;
+    if (shell().dialog(dialog_load_reference, fields) == 0) {
+        reference = 0;
+        loadcomm.reference = 0;
+        loadcomm.dialog122_removed = 1;
+    }
 }
 
 int32_t last_dialog122_reference() { return g_last_122.load(); }

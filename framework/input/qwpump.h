@@ -166,6 +166,11 @@ struct InputHooks {
     std::function<void()> save;
     // Menu command 119: the project dialog and the project switch.
     std::function<void()> project_command;
+    // Menu command 120: the reference number that a load chosen in the
+    // load-transfer dialog gets (reference: the dialog's, for its sign),
+    // which goes into the load-reference data block; 0 makes no binding
+    // (nothing is posted). Empty: 1 or -1.
+    std::function<int32_t(int32_t reference)> load_reference;
 };
 InputHooks& input_hooks();
 

@@ -1,8 +1,11 @@
 #include "framework/project/program_hooks.h"
 
+#include "Forwin/winsetup.h"
+#include "framework/input/fieldlist.h"
 #include "framework/input/lmpull.h"
 #include "framework/input/qwpump.h"
 #include "framework/input/tabelle.h"
+#include "framework/loadtransfer/loadbind.h"
 #include "framework/project/pfad.h"
 #include "framework/project/posstore.h"
 #include "framework/screen/lmstat.h"
@@ -20,4 +23,12 @@ void install_program_hooks() {
     InputHooks& input = input_hooks();
     input.save = [] { Ippa(); };
     input.project_command = [] { project_switch_command(); };
+
+    // The free reference numbers of the bind table, the load-transfer command's number, the rebind command's
+    // write-back; menu item 120 waits for a bind table.
+    FieldHooks& fields = field_hooks();
+    fields.free_references = [](int32_t& negative, int32_t& positive) { Numfre(negative, positive); };
+    input.load_reference = [](int32_t reference) { return lw_command_reference(reference); };
+    set_rebind_hook([] { Lbakt(3); });
+    menuit(0, 120);
 }
