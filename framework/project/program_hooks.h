@@ -19,7 +19,8 @@
 //                    dialog and the switch); the rebind command writes the
 //                    bind table back (Lbakt 3); the load-transfer command's
 //                    reference number (lw_command_reference)
-//   field input      the free reference numbers of the bind table (Numfre)
+//   field input      the position choice list (Lmlast) and the free
+//                    reference numbers of the bind table (Numfre)
 //   menu             item 120 grey until a bind table is read
 // Hooks whose real routine lies in the same or a lower layer have it as
 // their default and need no installing: the progress window of a batch run
