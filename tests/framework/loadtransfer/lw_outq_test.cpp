@@ -91,6 +91,16 @@ TEST_F(LwOutqTest, ValuesOfBoundEntries) {
     EXPECT_EQ(Lwreak(value, 2, 1, 1), -2);
     EXPECT_EQ(value, kLoadNoValue);
     EXPECT_EQ(boxes(), std::vector<std::string>{no_index});
+    // A reaction file cut short is refused as a whole.
+    const std::string whole = testfiles::slurp(native(plan("dat0005.017")));
+    testfiles::spit(native(plan("dat0005.017")), whole.substr(0, whole.size() / 2));
+    entry(2, 1, 1, bind(0, 0, 0, 7, 0, 0, 0, 1.0), plan("dat0005.016"));
+    shell_.clear_events();
+    value = 42.0;
+    EXPECT_EQ(Lwreak(value, 2, 1, 1), -3);
+    EXPECT_EQ(value, kLoadNoValue);
+    EXPECT_EQ(boxes(), std::vector<std::string>{std::string(kLwerrCaption) +
+                                                "|LoadSerializeData\nOld version of file!"});
     // Unbound: the value stays as it was.
     Lwlos(2, 1, 1);
     value = 42.0;
