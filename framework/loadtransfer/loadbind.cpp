@@ -97,7 +97,9 @@ void read_records(int32_t count) {
     LOADBIND& b = table();
     std::vector<Staged> staged;
     std::vector<uint8_t> seen(b.record.size(), 0);
-    staged.reserve(static_cast<std::size_t>(std::clamp<int32_t>(count, 0, 1 << 20)));
+    // Each accepted record names an entry of its own, so no more than the
+    // table's entries are ever staged.
+    staged.reserve(std::min(static_cast<std::size_t>(std::max(count, 0)), b.record.size()));
     for (int32_t index = 0; index < count; ++index) {
         BindRecord rec;
         if (const int16_t st = GetIBindStructData(index, rec); st != 0) return lberr_code("3", st);
