@@ -196,7 +196,10 @@ void qwdestroy();
 
 // The load-reference dialog 122 of a bound number field, opened from the
 // program thread. Shell fields: [0] the reference number. Answer 0 removes
-// the binding (reference := 0); any other answer keeps it.
+// the binding (reference := 0, and the data block's, incl/loadcomm.h); any
+// other answer keeps it. The data block notes the reference and whether
+// the dialog removed it, so that the load-transfer command gives the
+// number again only to the field it was removed from.
 void qwdlg122(int32_t& reference);
 // The reference that dialog 122 showed last.
 int32_t last_dialog122_reference();
