@@ -7,7 +7,11 @@
 #include "incl/comdru.h"
 #include "incl/commal.h"
 #include "incl/compos.h"
+#include "incl/loadbind.h"
+#include "incl/loadcomm.h"
 #include "incl/loadmenu.h"
+#include "incl/loadproj.h"
+#include "incl/loadtype.h"
 #include "incl/mpull.h"
 #include "incl/mskcom.h"
 #include "incl/qwmeta.h"
@@ -22,7 +26,11 @@ CHAIN_STATE chain_state;
 COMDRU comdru;
 COMMAL commal;
 COMPOS compos;
+LOADBIND loadbind_area;
+LOADCOMM loadcomm;
 LOADMENU loadmenu;
+LOADPROJ loadproj;
+LOADTYPE loadtype;
 MPULL mpull;
 MSKCOM mskcom;
 QWMETA qwmeta;

@@ -60,6 +60,19 @@ struct MPULL {
     int32_t thumb_top = 0;
     int32_t thumb_bottom = 0;
 
+    // The position choice list (framework/project/lmlast.h). Its scratch
+    // file of the listed positions: 0 not built in this run, 1 just built,
+    // 2 counted; a program sets 0 to have it built anew.
+    int32_t pos_built = 0;
+    int32_t pos_records = 0;                          // records of the scratch file
+    int32_t pos_chosen = 0;                           // position number of the chosen position
+    // A position is listed when one of its four mark bytes has a bit in
+    // common with the mask of the same place.
+    std::array<uint8_t, 4> pos_mark_mask{255, 255, 255, 255};
+    Text<80> pos_folder;                              // the plan folder the list was built from
+    int32_t pos_folder_len = 0;
+    Text<125> pos_line;                               // a line of data file 007
+
     void reset() { *this = MPULL{}; }
 };
 

@@ -6,6 +6,7 @@
 #include "framework/input/lmhelp.h"
 #include "framework/input/lmpull.h"
 #include "framework/files/progend.h"
+#include "platform/qwin/shell.h"
 
 namespace {
 FieldHooks g_hooks;
@@ -46,7 +47,20 @@ void field_position_list(std::span<char> text, int32_t length, int32_t& answer) 
 void field_free_references(int32_t& negative, int32_t& positive) {
     negative = 1;
     positive = 1;
-    if (g_hooks.free_references) g_hooks.free_references(negative, positive);
+    if (!g_hooks.free_references) return;
+    negative = 0;
+    positive = 0;
+    g_hooks.free_references(negative, positive);
+}
+int32_t field_free_reference(int32_t reference) {
+    int32_t negative = 0, positive = 0;
+    field_free_references(negative, positive);
+    return reference < 0 ? -negative : positive;
+}
+void field_no_free_reference() {
+    shell().message_box("Lastweiterleitung",
+                        "Alle Bezugsnummern dieses Vorzeichens sind vergeben: die Last wird nicht gebunden.",
+                        BoxKind::ok);
 }
 
 void field_argument_stop(std::string_view code) {

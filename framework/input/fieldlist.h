@@ -7,6 +7,10 @@
 // install with set_field_hooks. Without a hook the position list gives
 // answer 0 and the free numbers are 1 and 1.
 //
+// The free numbers: with a hook both are preset to 0 and a 0 that comes
+// back means that every number of that sign is taken. A binding then is
+// not made, and field_no_free_reference tells the user.
+//
 // Also here: the stop of the program on an argument error of a field
 // editor.
 #pragma once
@@ -42,6 +46,12 @@ void field_list_scroll(int32_t steps, std::span<char> text, int32_t length);
 void field_help(int32_t mode);
 void field_position_list(std::span<char> text, int32_t length, int32_t& answer);
 void field_free_references(int32_t& negative, int32_t& positive);
+// The free number for a reference of the sign of reference: minus the free
+// negative or the free positive number; 0 when none is free.
+int32_t field_free_reference(int32_t reference);
+// The message that a binding is not made because every reference number
+// of its sign is taken.
+void field_no_free_reference();
 
 // An argument error of a field editor: the short code goes to the
 // terminal and the program ends with kExitFailure.

@@ -14,6 +14,7 @@
 #include "framework/input/qwpump.h"
 #include "framework/input/strinp.h"
 #include "Forwin/winsetup.h"
+#include "incl/loadcomm.h"
 #include "incl/loadmenu.h"
 #include "incl/mpull.h"
 #include "incl/mskcom.h"
@@ -154,15 +155,17 @@ std::string reference_text() {
 
 // A reference set or changed gets the smallest free number of its sign; a
 // number removed before is used again for a reference of the same sign.
+// When every number of its sign is taken the field stays unbound and the
+// user is told.
 void renumber(int32_t removed) {
-    int32_t negative = 1, positive = 1;
-    field_free_references(negative, positive);
     int32_t& ref = loadmenu.reference;
-    if (ref < 0) {
-        ref = removed < 0 ? removed : -negative;
-    } else if (ref > 0) {
-        ref = removed > 0 ? removed : positive;
+    if (ref == 0) return;
+    if ((ref < 0 && removed < 0) || (ref > 0 && removed > 0)) {
+        ref = removed;
+        return;
     }
+    ref = field_free_reference(ref);
+    if (ref == 0) field_no_free_reference();
 }
 
 }  // namespace
@@ -194,7 +197,7 @@ void Numein(const int32_t& nspalt, const int32_t& nzeil, const int32_t& format_l
     // The reference number dialog 122 removed in this field; the
     // load-transfer command hands it out again from the data block.
     int32_t removed = 0;
-    load_reference.removed_reference.store(0);
+    loadcomm.removed_reference.store(0);
     mskcom.text_field = 0;
     mpull.selected_value = value_in;
     mpull.working_kind = lmpull_working_kind(mpull.requested_kind);
@@ -266,7 +269,7 @@ void Numein(const int32_t& nspalt, const int32_t& nzeil, const int32_t& format_l
                     menuit(1, 120);
                     menuit(1, 121);
                     removed = before;
-                    load_reference.removed_reference.store(before);
+                    loadcomm.removed_reference.store(before);
                     continue;
                 }
                 end_code = 0;
@@ -276,7 +279,6 @@ void Numein(const int32_t& nspalt, const int32_t& nzeil, const int32_t& format_l
                     return;
                 }
                 renumber(removed);
-                draw_button(col, row, fmt, reference_text(), 0);
                 display = display_text(fmt, res);
                 break;
             }
@@ -286,7 +288,7 @@ void Numein(const int32_t& nspalt, const int32_t& nzeil, const int32_t& format_l
             edited = true;
             if (loadmenu.reference != 0) {
                 renumber(removed);
-                draw_button(col, row, fmt, reference_text(), 0);
+                if (loadmenu.reference != 0) draw_button(col, row, fmt, reference_text(), 0);
             }
         }
 

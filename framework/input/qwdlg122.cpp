@@ -1,6 +1,6 @@
 // Dialog 122 of a bound number field and the load-transfer command of the
 // frame (menu 120), the two users of the load-reference data block
-// (framework/input/qwpump.h).
+// (incl/loadcomm.h).
 #include <atomic>
 #include <cstdlib>
 
@@ -44,7 +44,7 @@ bool same_folder(std::string_view a, std::string_view b) {
 // The load-transfer dialog on the block's binding: it starts at the block's
 // position when that lies in the window's plan folder, else at the folder.
 int32_t run_load_transfer(int32_t& reference) {
-    LoadReferenceBlock& b = load_reference;
+    LOADCOMM& b = loadcomm;
     const std::string folder = window_plan_folder();
     const std::string source(c_view(b.source_path.view()));
     Text<260> path(!source.empty() && same_folder(folder_of(source), folder) ? source : folder);
@@ -61,7 +61,7 @@ int32_t run_load_transfer(int32_t& reference) {
 std::string load_text(int32_t reference) {
     const auto& hook = input_hooks().load_text;
     if (!hook) return {};
-    LoadReferenceBlock& b = load_reference;
+    LOADCOMM& b = loadcomm;
     Text<64> text;
     hook(reference, b.kind, b.support, b.load_case, b.reaction, b.factor, b.value, c_view(b.source_path.view()),
          text);
@@ -85,10 +85,13 @@ public:
             case 1020: {
                 int32_t chosen = reference_;
                 if (run_load_transfer(chosen) != 0 && (chosen < 0) != (reference_ < 0)) {
-                    int32_t negative = 1, positive = 1;
-                    field_free_references(negative, positive);
-                    reference_ = chosen < 0 ? -negative : positive;
-                    load_reference.reference = reference_;
+                    const int32_t number = field_free_reference(chosen);
+                    if (number == 0) {
+                        field_no_free_reference();
+                    } else {
+                        reference_ = number;
+                        loadcomm.reference = reference_;
+                    }
                 }
                 fields = {std::to_string(reference_), dialog122_caption(reference_), load_text(reference_)};
                 return dialog_stays_open;
@@ -103,19 +106,6 @@ private:
 
 }  // namespace
 
-void LoadReferenceBlock::reset() {
-    reference = 0;
-    kind = 0;
-    support = load_case = reaction = 0;
-    factor = 1.0;
-    value = 0.0;
-    spare = {};
-    source_path = Text<260>();
-    text = Text<260>();
-    result = 0;
-    removed_reference.store(0);
-}
-
 std::string dialog122_caption(int32_t reference) {
     const int32_t control = reference < 0 ? res_load_caption_negative : res_load_caption_positive;
     return res_fill(res_dialog_text(dialog_load_reference, control), std::llabs(static_cast<int64_t>(reference)));
@@ -127,25 +117,30 @@ void qwdlg122(int32_t& reference) {
     std::vector<std::string> fields = logic.open();
     if (shell().run_dialog(dialog_load_reference, fields, logic) == 0) {
         reference = 0;
-        load_reference.reference = 0;
+        loadcomm.reference = 0;
     }
 }
 
 int32_t last_dialog122_reference() { return g_last_122.load(); }
 
 void load_transfer_command() {
-    LoadReferenceBlock& b = load_reference;
+    LOADCOMM& b = loadcomm;
     b.reference = 0;
     int32_t chosen = 0;
     if (run_load_transfer(chosen) == 0) return;
-    int32_t negative = 1, positive = 1;
-    field_free_references(negative, positive);
+    // The number dialog 122 removed from the open field when it has the
+    // sign chosen, else the smallest free one; none free: the user is told
+    // and nothing is bound.
     const int32_t removed = b.removed_reference.load();
+    const int32_t number = removed != 0 && (removed < 0) == (chosen < 0) ? removed : field_free_reference(chosen);
+    if (number == 0) {
+        field_no_free_reference();
+        return;
+    }
+    b.reference = number;
     if (chosen < 0) {
-        b.reference = removed < 0 ? removed : -negative;
         posted_events().post(13, 0, event_kind_load_negative, 120);
     } else {
-        b.reference = removed > 0 ? removed : positive;
         posted_events().post(13, 0, event_kind_load_positive, 121);
     }
 }

@@ -11,6 +11,7 @@
 #include "framework/screen/lmstat.h"
 #include "Forwin/menu.h"
 #include "Forwin/winsetup.h"
+#include "incl/loadcomm.h"
 #include "incl/loadmenu.h"
 #include "incl/mskcom.h"
 #include "incl/skd_mqw.h"
@@ -26,7 +27,6 @@
 
 WindowHooks window_hooks;
 ProjectDialogState project_dialog;
-LoadReferenceBlock load_reference;
 
 InputHooks& input_hooks() {
     static InputHooks hooks;

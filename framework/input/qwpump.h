@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 
+#include "incl/loadcomm.h"
 #include "platform/qwin/events.h"
 #include "platform/qwin/headless_events.h"
 #include "platform/win/text.h"
@@ -205,37 +206,7 @@ void remove_headless_events();
 // Forgets a frame attached before (the set-up runs again).
 void qwdestroy();
 
-// The load-reference data block that the load-transfer command (menu 120)
-// and dialog 122 share: the binding the load-transfer dialog chose last
-// (platform/trandlg/trandlg.h gives the meaning of each value). The
-// command fills it before it posts the load-reference event, so the program
-// reads it once the field has its reference; before a bound field opens
-// dialog 122 the program puts the field's binding here, and after it the
-// block holds the binding the dialog showed (changed by button 1020 when
-// result is nonzero).
-struct LoadReferenceBlock {
-    int32_t reference = 0;          // the number for the field (see load_transfer_command)
-    int16_t kind = 0;               // nothing sets it: 0
-    int32_t support = 0;            // in the exporting position's data, from 0
-    int32_t load_case = 0;
-    int32_t reaction = 0;
-    double factor = 1.0;
-    double value = 0.0;             // the reaction's value or the fixed value
-    std::array<int32_t, 3> spare{};
-    Text<260> source_path;          // the exporting position: plan folder and "datNNNN"
-    Text<260> text;                 // what the dialog chose, in words (DOS code page)
-    int32_t result = 0;             // of the last load-transfer dialog: 0 cancelled
-    // The reference dialog 122 removed from the open number field (0:
-    // none): field input sets it on the program thread, the command reads
-    // it on the shell thread at any time.
-    std::atomic<int32_t> removed_reference{0};
-
-    LoadReferenceBlock() = default;
-    LoadReferenceBlock(const LoadReferenceBlock&) = delete;
-    LoadReferenceBlock& operator=(const LoadReferenceBlock&) = delete;
-    void reset();
-};
-extern LoadReferenceBlock load_reference;
+// The load-reference data block is loadcomm (incl/loadcomm.h).
 
 // The load-transfer command (menu 120, Ctrl+L): the load-transfer dialog on
 // the window's plan folder (the last position chosen is shown first when it

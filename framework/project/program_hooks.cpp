@@ -1,9 +1,15 @@
 #include "framework/project/program_hooks.h"
 
 #include "Forwin/about.h"
+#include "Forwin/winsetup.h"
+#include "framework/input/fieldlist.h"
 #include "framework/input/lmpull.h"
 #include "framework/input/qwpump.h"
 #include "framework/input/tabelle.h"
+#include "framework/loadtransfer/loadbind.h"
+#include "framework/loadtransfer/lw_outq.h"
+#include "framework/project/lmlast.h"
+#include "framework/project/pfad.h"
 #include "framework/project/prjdlg.h"
 #include "framework/project/posstore.h"
 #include "framework/screen/lmstat.h"
@@ -22,4 +28,18 @@ void install_program_hooks() {
     input.save = [] { Ippa(); };
     input.project_command = [] { project_switch_command(); };
     set_version_reader([](int32_t record, VersionRecord& out) { return versv_record(record, out); });
+
+    // The position choice list, the free reference numbers of the bind
+    // table, the load-transfer command's number, the rebind command's
+    // write-back; menu item 120 waits for a bind table.
+    FieldHooks& fields = field_hooks();
+    fields.position_list = [](std::span<char> text, int32_t length, int32_t& answer) { Lmlast(text, length, answer); };
+    fields.free_references = [](int32_t& negative, int32_t& positive) { Numfre(negative, positive); };
+    input.load_text = [](int32_t reference, int32_t kind, int32_t support, int32_t load_case, int32_t reaction,
+                         double factor, double& value, std::string_view source_path, Text<64>& text) {
+        const Text<kLoadPathLen> path(source_path);
+        Lwwert(reference, kind, support, load_case, reaction, factor, value, path, text);
+    };
+    set_rebind_hook([] { Lbakt(3); });
+    menuit(0, 120);
 }

@@ -3,9 +3,10 @@
 // (the file layer's chain end tells the screen that the masks are done, the
 // input loop runs the save hook and the project dialog, the mask reader
 // builds the table window); its default does nothing, so that every layer
-// can be tested on its own. A program entry calls install_program_hooks()
-// before anything else, then replaces the hooks it has its own routines for
-// (KALON1's save hook).
+// can be tested on its own. It lies on top of every framework library
+// (skd_framework), so it may name the routines of each. A program entry
+// calls install_program_hooks() before anything else, then replaces the
+// hooks it has its own routines for (KALON1's save hook).
 #pragma once
 
 // Installs every framework hook:
@@ -15,7 +16,12 @@
 //   mask reader      the table window (tabini) and the key wait of a
 //                    message block (Lmtama)
 //   input loop       the save hook (Ippa) and menu command 119 (the project
-//                    dialog and the switch)
+//                    dialog and the switch); the rebind command writes the
+//                    bind table back (Lbakt 3); the text of a taken-over
+//                    load in dialog 122 (Lwwert)
+//   field input      the position choice list (Lmlast) and the free
+//                    reference numbers of the bind table (Numfre)
+//   menu             item 120 grey until a bind table is read
 //   about box        omnilib's version reader (versv_record)
 // Hooks whose real routine lies in the same or a lower layer have it as
 // their default and need no installing: the progress window of a batch run
@@ -23,10 +29,8 @@
 // a table's fields (Endc), the clean-up (Endmsk).
 //
 // Not yet here, because their routines do not exist yet: the picture and
-// help viewers (RdmskHooks::show_picture, set_help_dialog), the position
-// choice list and the free reference numbers of field input (FieldHooks),
-// the text of a taken-over load in dialog 122 (InputHooks::load_text, Lwwert),
-// the description editor and the store's messages from masks 400 and -401
+// help viewers (RdmskHooks::show_picture, set_help_dialog), the
+// description editor and the store's messages from masks 400 and -401
 // (PosStoreHooks), the window system (WindowSetup). The thermal units'
 // screen hooks (row_screen, rule_screen_hook) belong to the program whose
 // screens they draw, which installs them after this routine.

@@ -47,7 +47,7 @@ protected:
         skd_mqw.reset();
         mskcom.reset();
         loadmenu.reset();
-        load_reference.reset();
+        loadcomm.reset();
         lmpull_reset();
         posted_events().reset();
         window_procedures_reset();

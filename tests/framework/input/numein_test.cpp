@@ -395,7 +395,7 @@ TEST_F(NumeinTest, LoadTransferCommandAndFieldAgreeOnTheNumber) {
     for (const Case& c : cases) {
         fresh();
         set_field_hooks(hooks);
-        load_reference.reset();
+        loadcomm.reset();
         int32_t shown = -3;  // dialog 122 showed -3 before, elsewhere
         shell_.push_dialog(122, 1);
         qwdlg122(shown);
@@ -412,7 +412,7 @@ TEST_F(NumeinTest, LoadTransferCommandAndFieldAgreeOnTheNumber) {
         Numein(col, row, len, "F6.2", 2.0f, 0.0f, end, flag, r, -1.0f, 9.0f);
         EXPECT_EQ(end, 0) << c.bound;
         EXPECT_EQ(loadmenu.reference, c.reference) << c.bound;
-        EXPECT_EQ(load_reference.reference, c.reference) << c.bound;
+        EXPECT_EQ(loadcomm.reference, c.reference) << c.bound;
         EXPECT_EQ(shell_.pending_answers(), 0u) << c.bound;
     }
 }

@@ -28,7 +28,7 @@ void load_text_stand_in(int32_t, int32_t kind, int32_t, int32_t, int32_t, double
 class Qwdlg122Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        load_reference.reset();
+        loadcomm.reset();
         project_dialog.reset();
         window_hooks.reset();
         allgpf.reset();
@@ -49,7 +49,7 @@ protected:
         set_omnilib(nullptr);
         set_field_hooks({});
         input_hooks() = InputHooks{};
-        load_reference.reset();
+        loadcomm.reset();
         project_dialog.reset();
     }
     bool posted(PolledEvent& ev) {
@@ -76,9 +76,9 @@ TEST_F(Qwdlg122Test, CaptionHoldsTheNumber) {
 }
 
 TEST_F(Qwdlg122Test, ShowsTheLoadAndKeepsOrRemovesTheBinding) {
-    load_reference.reference = -7;
-    load_reference.factor = 1.5;
-    load_reference.value = 10.0;
+    loadcomm.reference = -7;
+    loadcomm.factor = 1.5;
+    loadcomm.value = 10.0;
     struct Case {
         const char* script;
         int32_t reference;
@@ -93,11 +93,11 @@ TEST_F(Qwdlg122Test, ShowsTheLoadAndKeepsOrRemovesTheBinding) {
     for (const Case& c : cases) {
         shell_.reset();
         shell_.load_script(c.script);
-        load_reference.reference = -7;
+        loadcomm.reference = -7;
         int32_t reference = -7;
         qwdlg122(reference);
         EXPECT_EQ(reference, c.reference) << c.script;
-        EXPECT_EQ(load_reference.reference, c.reference) << c.script;
+        EXPECT_EQ(loadcomm.reference, c.reference) << c.script;
         EXPECT_EQ(last_dialog122_reference(), -7) << c.script;
         const auto ev = shell_.events();
         ASSERT_FALSE(ev.empty()) << c.script;
@@ -124,33 +124,33 @@ TEST_F(Qwdlg122Test, ChangeRunsTheLoadTransferDialog) {
     };
     for (const Case& c : cases) {
         shell_.reset();
-        load_reference.reset();
-        load_reference.reference = -7;
-        load_reference.factor = 1.5;
-        load_reference.value = 10.0;
+        loadcomm.reset();
+        loadcomm.reference = -7;
+        loadcomm.factor = 1.5;
+        loadcomm.value = 10.0;
         shell_.load_script(std::string("dialog 122 1020\n") + c.answer + "\ndialog 122 1");
         int32_t reference = -7;
         qwdlg122(reference);
         EXPECT_EQ(reference, c.reference) << c.answer;
-        EXPECT_EQ(load_reference.reference, c.block_reference) << c.answer;
+        EXPECT_EQ(loadcomm.reference, c.block_reference) << c.answer;
         const auto ev = shell_.events();
         ASSERT_EQ(ev.size(), 3u) << c.answer;
         EXPECT_EQ(ev[1].dialog_id, dialog_load_transfer) << c.answer;
         EXPECT_EQ(ev[2].fields_in, (Fields{std::to_string(c.reference), c.caption, c.text})) << c.answer;
     }
     // The last choice: reaction Mv of position 3 ... kept in the block.
-    EXPECT_EQ(load_reference.result, 0);
+    EXPECT_EQ(loadcomm.result, 0);
     shell_.reset();
-    load_reference.reset();
-    load_reference.reference = -7;
+    loadcomm.reset();
+    loadcomm.reference = -7;
     shell_.load_script("dialog 122 1020\ndialog 901 1 1 2 0 3 0 0 1\ndialog 122 1");
     int32_t reference = -7;
     qwdlg122(reference);
-    EXPECT_EQ(load_reference.result, 1);
-    EXPECT_EQ(load_reference.reaction, 1);
-    EXPECT_DOUBLE_EQ(load_reference.value, 3.25);
-    EXPECT_DOUBLE_EQ(load_reference.factor, 2.0);
-    EXPECT_EQ(text_trim_right(load_reference.source_path.view()), std::string(testfiles::kLoadPlanFolder) + "dat0003");
+    EXPECT_EQ(loadcomm.result, 1);
+    EXPECT_EQ(loadcomm.reaction, 1);
+    EXPECT_DOUBLE_EQ(loadcomm.value, 3.25);
+    EXPECT_DOUBLE_EQ(loadcomm.factor, 2.0);
+    EXPECT_EQ(text_trim_right(loadcomm.source_path.view()), std::string(testfiles::kLoadPlanFolder) + "dat0003");
 }
 
 // The load-transfer command hands the field the number the block carries:
@@ -172,9 +172,9 @@ TEST_F(Qwdlg122Test, LoadTransferCommandPostsTheReference) {
     };
     for (const Case& c : cases) {
         shell_.reset();
-        load_reference.reset();
-        load_reference.reference = 77;
-        load_reference.removed_reference = c.removed;
+        loadcomm.reset();
+        loadcomm.reference = 77;
+        loadcomm.removed_reference = c.removed;
         shell_.load_script(c.answer);
         posted_events().begin_poll("");
         EXPECT_EQ(frame_window_command(120), 0);
@@ -183,20 +183,32 @@ TEST_F(Qwdlg122Test, LoadTransferCommandPostsTheReference) {
         EXPECT_EQ(ev.scan, 13);
         EXPECT_EQ(ev.kind, c.kind) << c.removed << c.answer;
         EXPECT_EQ(ev.ready, c.ready) << c.removed << c.answer;
-        EXPECT_EQ(load_reference.reference, c.reference) << c.removed << c.answer;
-        EXPECT_EQ(load_reference.result, 1);
+        EXPECT_EQ(loadcomm.reference, c.reference) << c.removed << c.answer;
+        EXPECT_EQ(loadcomm.result, 1);
     }
+
+    // Every number of the sign taken: nothing posted, the user told.
+    set_field_hooks({{}, {}, [](int32_t& negative, int32_t& positive) { negative = positive = 0; }});
+    shell_.reset();
+    shell_.load_script("dialog 901 1 2 1 4");
+    posted_events().begin_poll("");
+    frame_window_command(120);
+    PolledEvent none;
+    EXPECT_FALSE(posted(none));
+    EXPECT_EQ(loadcomm.reference, 0);
+    ASSERT_FALSE(shell_.events().empty());
+    EXPECT_NE(shell_.events().back().text.find("vergeben"), std::string::npos);
 
     // Cancelled: nothing posted, the block's reference 0.
     shell_.reset();
     shell_.load_script("dialog 901 2");
-    load_reference.reference = 77;
+    loadcomm.reference = 77;
     posted_events().begin_poll("");
     frame_window_command(120);
     PolledEvent ev;
     EXPECT_FALSE(posted(ev));
-    EXPECT_EQ(load_reference.reference, 0);
-    EXPECT_EQ(load_reference.result, 0);
+    EXPECT_EQ(loadcomm.reference, 0);
+    EXPECT_EQ(loadcomm.result, 0);
 }
 
 // The dialog lists the window's plan folder: a last choice in another
@@ -217,7 +229,7 @@ TEST_F(Qwdlg122Test, LoadTransferCommandListsTheWindowsProject) {
         shell_.reset();
         project_dialog.plan_folder = c.window;
         set_path_entry(2, here);
-        load_reference.source_path = Text<260>(c.last);
+        loadcomm.source_path = Text<260>(c.last);
         shell_.load_script("dialog 901 2");
         frame_window_command(120);
         ASSERT_EQ(shell_.events().size(), 1u);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <chrono>
 #include <string>
 
@@ -215,14 +217,20 @@ TEST_F(ReakbdTest, CommandsFromTheShell) {
     posted_events().reset();
     shell_.load_script("");
     install_headless_events(shell_);
-    std::thread post([] {
-        std::this_thread::sleep_for(20ms);
-        posted_events().post(27, 0, event_kind_project_switched, 119);
+    // Posted again until the field has read it: a poll that begins after a
+    // post clears it, and a busy machine may start the poll late.
+    std::atomic<bool> read_it{false};
+    std::thread post([&read_it] {
+        while (!read_it.load()) {
+            std::this_thread::sleep_for(20ms);
+            if (!read_it.load()) posted_events().post(27, 0, event_kind_project_switched, 119);
+        }
     });
     posted_events().set_source(nullptr);
     set_poll_timeout(5ms);
     int32_t key = -1;
     Reakbd(key, field_, 10);
+    read_it.store(true);
     post.join();
     EXPECT_EQ(key, 0);
     EXPECT_EQ(skd_mqw.scan_code, 27);

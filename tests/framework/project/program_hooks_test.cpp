@@ -6,10 +6,13 @@
 #include <fstream>
 #include <string>
 
+#include "Forwin/menu.h"
 #include "framework/files/pathtab.h"
 #include "framework/files/progend.h"
 #include "framework/files/units.h"
+#include "framework/input/fieldlist.h"
 #include "framework/input/qwpump.h"
+#include "framework/loadtransfer/loadbind.h"
 #include "framework/project/batch.h"
 #include "framework/project/handover.h"
 #include "framework/project/posstore.h"
@@ -18,6 +21,7 @@
 #include "incl/chain_state.h"
 #include "incl/commal.h"
 #include "incl/compos.h"
+#include "incl/loadbind.h"
 #include "incl/mskcom.h"
 #include "incl/skd_mqw.h"
 #include "incl/skd_pos.h"
@@ -25,6 +29,7 @@
 #include "platform/qwin/events.h"
 #include "platform/qwin/headless_shell.h"
 #include "platform/qwin/screen.h"
+#include "platform/trandat/trandat.h"
 #include "support/files.h"
 
 namespace {
@@ -52,11 +57,30 @@ protected:
         set_omnilib(nullptr);
         set_ippa_hook({});
         input_hooks() = InputHooks{};
+        set_field_hooks({});
+        set_rebind_hook({});
         chain_state.reset();
         reset_handover_hooks();
         screen_destroy();
     }
     static std::string cells(int32_t row, int32_t col, int32_t len) { return cell_shadow()->text(row, col, len); }
+    // A text field reads the rebind command (F11), then the key "x"; the key.
+    static int32_t rebind_then_x() {
+        mskcom.row = 10;
+        mskcom.first_column = 5;
+        mskcom.last_column = 14;
+        mskcom.text_field = 1;
+        HeadlessShell shell;
+        set_shell(&shell);
+        shell.load_script("key F11\ntext x");
+        install_headless_events(shell);
+        Text<80> field("alt");
+        int32_t key = 0;
+        Reakbd(key, field, 10);
+        remove_headless_events();
+        set_shell(nullptr);
+        return key;
+    }
 
     testfiles::ScratchDrive drive_;
     RecordingOmnilib omni_;
@@ -77,19 +101,7 @@ TEST_F(ProgramHooksTest, ProgramStartInstallsTheRoutinesOfTheHigherLayers) {
 
     int32_t saves = 0;
     set_ippa_hook([&] { ++saves; });
-    mskcom.row = 10;
-    mskcom.first_column = 5;
-    mskcom.last_column = 14;
-    mskcom.text_field = 1;
-    HeadlessShell shell;
-    set_shell(&shell);
-    shell.load_script("key F11\ntext x");  // F11: the rebind command
-    install_headless_events(shell);
-    Text<80> field("alt");
-    int32_t key = 0;
-    Reakbd(key, field, 10);
-    remove_headless_events();
-    set_shell(nullptr);
+    const int32_t key = rebind_then_x();
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(key, 'x');
 }
@@ -122,4 +134,43 @@ TEST_F(ProgramHooksTest, TakeOverShowsThePositionInTheStatusLine) {
     EXPECT_EQ(cells(25, 28, 16), "POS-A           ");
 }
 
+// The load transfer's routines: the position list and the free numbers of
+// field input, the command's number, and the rebind command, which writes
+// the bind table back into the position's data file 016 after the save
+// hook; the command is grey until a table is read.
+TEST_F(ProgramHooksTest, ProgramStartInstallsTheLoadTransfer) {
+    fs::create_directories(drive_.root() / "SKELDAU" / "W1" / "D1");
+    set_path_entry(2, "C:\\SKELDAU\\W1\\D1\\");
+    compos.number = 3;
+    loadbind_area.reset();
+    menu_reset();
+    set_field_hooks({});
+    install_program_hooks();
+    EXPECT_TRUE(field_hooks().position_list);
+    EXPECT_TRUE(input_hooks().load_text);
+    EXPECT_TRUE(menu_item_grey(120));
+    int32_t n = 0, p = 0;
+    field_free_references(n, p);
+    EXPECT_EQ(n, 1);  // no table
+    EXPECT_EQ(p, 1);
+
+    Lwbind(1, 1, 1, 2);
+    EXPECT_FALSE(menu_item_grey(120));
+    loadbind_area.record[1].reference = -4;
+    field_free_references(n, p);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(p, 1);
+    int32_t saves = 0;
+    set_ippa_hook([&] { ++saves; });
+    EXPECT_EQ(rebind_then_x(), 'x');
+    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(loadbind_area.allocated);
+    int32_t count = 0;
+    ASSERT_EQ(InitBindData("C:\\SKELDAU\\W1\\D1\\dat0003.016", 1, count), 0);
+    EXPECT_EQ(count, 1);
+    LoadBindFree();
+    Lwakt();
+}
+
 }  // namespace
+

@@ -138,13 +138,6 @@ void when_shown(const char* name, std::function<void(QWidget*)> act) {
     timer->start(5);
 }
 
-void load_text_stand_in(int32_t, int32_t, int32_t, int32_t, int32_t, double factor, double& value,
-                        std::string_view, Text<64>& text) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%8.2f [kN]", value * factor);
-    text = Text<64>(buf);
-}
-
 class QtDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -160,7 +153,7 @@ protected:
         set_version_reader({});
         set_shell(nullptr);
         project_dialog.reset();
-        load_reference.reset();
+        loadcomm.reset();
         window_hooks.reset();
     }
 
@@ -237,21 +230,21 @@ TEST_F(QtDialogTest, ProjectDialogsSwitchTheProject) {
 TEST_F(QtDialogTest, LoadReferenceDialog) {
     testfiles::LoadProject project;
     project_dialog.plan_folder = std::string(testfiles::kLoadPlanFolder);
+    // The program's own load text (Lwwert): the kind is 0, so no unit.
     install_program_hooks();
-    if (!input_hooks().load_text) input_hooks().load_text = load_text_stand_in;
     FieldHooks hooks;
     hooks.free_references = [](int32_t& negative, int32_t& positive) {
         negative = 2;
         positive = 8;
     };
     set_field_hooks(hooks);
-    load_reference.reference = -7;
-    load_reference.factor = 1.5;
-    load_reference.value = 10.0;
+    loadcomm.reference = -7;
+    loadcomm.factor = 1.5;
+    loadcomm.value = 10.0;
 
     when_shown("dialog122", [&](QWidget* d122) {
         EXPECT_EQ(d122->windowTitle(), "Fester Lastwert Ü7");
-        EXPECT_EQ(label_text(d122, "1025").trimmed(), "15.00 [kN]");
+        EXPECT_EQ(label_text(d122, "1025").trimmed(), "15.00");
         save_png(d122, "dialog122");
         when_shown("dialog901", [&](QWidget* d901) {
             EXPECT_TRUE(child<QRadioButton>(d901, "1111")->isChecked());
@@ -273,14 +266,14 @@ TEST_F(QtDialogTest, LoadReferenceDialog) {
         });
         click(d122, "1020");
         EXPECT_EQ(d122->windowTitle(), "Übernommene Last V8");
-        EXPECT_EQ(label_text(d122, "1025").trimmed(), "6.50 [kN]");
+        EXPECT_EQ(label_text(d122, "1025").trimmed(), "6.50");
         click(d122, "1");
     });
     int32_t reference = -7;
     qwdlg122(reference);
     EXPECT_EQ(reference, 8);
-    EXPECT_EQ(load_reference.reference, 8);
-    EXPECT_EQ(load_reference.reaction, 1);
+    EXPECT_EQ(loadcomm.reference, 8);
+    EXPECT_EQ(loadcomm.reaction, 1);
     const auto ev = shell_.events();
     ASSERT_EQ(ev.size(), 1u);
     EXPECT_EQ(ev[0].text, "Der Faktor \"abc\" ist keine Zahl.");
@@ -288,7 +281,7 @@ TEST_F(QtDialogTest, LoadReferenceDialog) {
     when_shown("dialog122", [](QWidget* d122) { click(d122, "1021"); });
     qwdlg122(reference);
     EXPECT_EQ(reference, 0);
-    EXPECT_EQ(load_reference.reference, 0);
+    EXPECT_EQ(loadcomm.reference, 0);
 
     // Esc is the close command: the binding stays.
     reference = 3;
