@@ -4,12 +4,16 @@
 // the thermal units' own (programs/thermal/kalo.cpp).
 #include "incl/allgpf.h"
 #include "incl/chain_state.h"
+#include "incl/chvcom.h"
 #include "incl/comdru.h"
 #include "incl/commal.h"
 #include "incl/compos.h"
 #include "incl/loadmenu.h"
+#include "incl/metcom.h"
 #include "incl/mpull.h"
 #include "incl/mskcom.h"
+#include "incl/ogracom.h"
+#include "incl/olicom.h"
 #include "incl/qwmeta.h"
 #include "incl/rdmsk.h"
 #include "incl/rdpull.h"
@@ -19,12 +23,16 @@
 
 ALLGPF allgpf;
 CHAIN_STATE chain_state;
+CHVCOM chvcom;
 COMDRU comdru;
 COMMAL commal;
 COMPOS compos;
 LOADMENU loadmenu;
+METCOM metcom;
 MPULL mpull;
 MSKCOM mskcom;
+OGRACOM ogracom;
+OLICOM olicom;
 QWMETA qwmeta;
 RDMSK rdmsk_area;
 RDPULL rdpull_area;
