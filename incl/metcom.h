@@ -15,7 +15,7 @@
 #include <cstdint>
 
 struct METCOM {
-    int32_t unit = 0;            //  1 unit of the metafile (of the screen drawing's "NUL" file)
+    int32_t unit = 0;            //  1 unit of the metafile (a screen drawing opens nothing on it)
     int32_t pen = 0;             //  2 last pen selected with Mpen
     int32_t line_type = 0;       //  3 last line type selected with Mltype
     float xmin = 0.0F;           //  4-7 plot area in plot units

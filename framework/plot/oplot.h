@@ -60,8 +60,8 @@ void Oiplot(const float& dx, const float& dy);
 void Okreis(const float& step, const float& cx, const float& cy, const float& rx, const float& ry,
             const float& start, const float& sweep, const float& rotation, int32_t& flag);
 // The chords of the arc from the current point: round(sweep / step) of
-// them (at least 1; none when sweep and step have opposite signs, or when
-// step is 0). At most kMaxChords chords are drawn.
+// them (at least 1; none when sweep and step have opposite signs). A step
+// of 0 counts as 10 degrees; at most kMaxChords chords are drawn.
 void Ocircl(const float& step, const float& cx, const float& cy, const float& rx, const float& ry,
             const float& start, const float& sweep, const float& rotation);
 inline constexpr int32_t kMaxChords = 3600;

@@ -1,0 +1,3 @@
+#include "framework/plot/helpdlg.h"
+
+void help_dialog_reset() {}

@@ -1,0 +1,3 @@
+#include "framework/plot/picture.h"
+
+void picture_reset() {}
