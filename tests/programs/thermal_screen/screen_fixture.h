@@ -1,9 +1,9 @@
 // The fixture of the thermal screen tests: the field-input fixture (a
 // 640 x 350 screen with the default colours, the headless shell with its
 // event script) and a scratch drive C: that holds what a thermal program
-// reads in its work folder: the input mask file KLNMAS.MSK and the screen
-// configuration BCONF as the build makes them for an installation, and the
-// help files of the stem "kalosn". Every area the screens read starts
+// reads in its work folder: the input mask file KLNMAS.MSK, the stroke
+// font ZGRA.DAT and the screen configuration BCONF as the build makes them
+// for an installation, and the help files of the stem "kalosn". Every area the screens read starts
 // fresh.
 //
 // The fixture records what the user would have been shown: every help
@@ -39,7 +39,9 @@ namespace fs = std::filesystem;
 
 // The files the build makes.
 inline const fs::path kBuild = fs::path(SKD_BUILD_DIR);
-inline const fs::path kMaskFile = kBuild / "seed" / "install" / "SKELDAU" / "P1W" / "KLNMAS.MSK";
+inline const fs::path kWorkFolder = kBuild / "seed" / "install" / "SKELDAU" / "P1W";
+inline const fs::path kMaskFile = kWorkFolder / "KLNMAS.MSK";
+inline const fs::path kStrokeFont = kWorkFolder / "ZGRA.DAT";
 inline const fs::path kBconf = kBuild / "seed" / "BCONF";
 inline const fs::path kHelpStem = kBuild / "help" / "kalosn";
 
@@ -76,6 +78,7 @@ protected:
 
         // The work folder of the installation is the current folder.
         fs::copy_file(kMaskFile, drive_.root() / "KLNMAS.MSK", fs::copy_options::overwrite_existing);
+        fs::copy_file(kStrokeFont, drive_.root() / "ZGRA.DAT", fs::copy_options::overwrite_existing);
         fs::copy_file(kBconf, drive_.root() / "BCONF", fs::copy_options::overwrite_existing);
         for (const char* ext : {".num", ".hlp"}) {
             fs::copy_file(fs::path(kHelpStem.string() + ext), drive_.root() / (std::string("kalosn") + ext),
@@ -110,8 +113,12 @@ protected:
         return out;
     }
 
-    // No mask and no help entry was asked for and not found.
+    // No mask and no help entry was asked for and not found, and no
+    // message box told of a file that was missing.
     void expect_nothing_missing() const {
+        for (const ShellEvent& e : shell_.events()) {
+            EXPECT_NE(e.type, ShellEvent::Type::box) << e.title << ": " << e.text;
+        }
         EXPECT_EQ(missing_masks_, 0) << "a mask was not found: " << rdmsk_area.lines[23].view();
         for (const ShownHelp& h : shown_) {
             for (const std::string& l : h.lines) {
