@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int32_t kCondensation = 1;
-constexpr int32_t kScreen = 1;
 constexpr int32_t kFile = 2;
 constexpr int32_t kSolid = 1;
 constexpr int32_t kThinPen = 1;
