@@ -37,7 +37,7 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr int32_t kMetaMaxRecords = 1'000'000;
+inline constexpr int32_t kMetaMaxRecords = 200'000;
 inline constexpr std::size_t kMetaMaxLine = 4096;
 inline constexpr std::size_t kMetaMaxText = 255;
 
@@ -53,7 +53,7 @@ struct MetaRecord {
     int32_t line = 0;                 // line number of the opcode line (from 1)
     std::array<float, 8> v{};         // the values of a value line
     int32_t count = 0;                // values read into v
-    int32_t number = 0;               // the integer of records 13, 14, 91, 140 and the count of 8
+    int32_t number = 0;               // the integer of records 13, 14, 91, 140; for 8 the characters of text
     std::string text;                 // the text of record 8 (DOS code page), number characters
 };
 

@@ -12,8 +12,11 @@
 //   chaining state   mask-state value 5 (screen_install_hooks)
 //   choice lists     the text routines' and the event reader's view of the
 //                    open list (lmpull_install_hooks)
-//   mask reader      the table window (tabini) and the key wait of a
-//                    message block (Lmtama)
+//   mask reader      the table window (tabini), the key wait of a
+//                    message block (Lmtama) and the picture block's viewer
+//                    (ShowPicture)
+//   help texts       the help dialog and the picture viewer of Lmhelp
+//                    (plot_help_dialog)
 //   input loop       the save hook (Ippa) and menu command 119 (the project
 //                    dialog and the switch)
 // Hooks whose real routine lies in the same or a lower layer have it as
@@ -21,8 +24,7 @@
 // (the mask screen), the name field of the take-over (Lmtief), the end of
 // a table's fields (Endc), the clean-up (Endmsk).
 //
-// Not yet here, because their routines do not exist yet: the picture and
-// help viewers (RdmskHooks::show_picture, set_help_dialog), the position
+// Not yet here, because their routines do not exist yet: the position
 // choice list and the free reference numbers of field input (FieldHooks),
 // the description editor and the store's messages from masks 400 and -401
 // (PosStoreHooks), the window system (WindowSetup). The thermal units'

@@ -62,6 +62,13 @@ constexpr double kInkLeft = 3.0, kInkRight = 57.0;
 constexpr double kDropBelow = 0.6;  // Hershey units
 constexpr int kBaseline = 9;       // the Hershey baseline of the simplex fonts
 
+// A code as the map writes it: two hexadecimal digits.
+std::string hex(int c) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%02X", c);
+    return b;
+}
+
 struct Fault {
     int line;
     std::string text;
@@ -282,7 +289,7 @@ Map read_map(const fs::path& file, const fs::path& hershey_folder) {
             for (int c = first; c <= last; ++c) {
                 const int i = c - 32;
                 if (i < 0 || i >= static_cast<int>(glyphs.size()))
-                    throw Fault{line, "Code " + std::to_string(c) + " hat kein Zeichen in " + m.source};
+                    throw Fault{line, "Code " + hex(c) + " hat kein Zeichen in " + m.source};
                 Entry e;
                 e.line = line;
                 e.code = c;
@@ -352,7 +359,7 @@ Built build(const Map& m) {
     std::size_t used = 1;
     Built b;
     auto leave_out = [&](const Entry& e, const std::string& why) {
-        if (required(e.code)) throw Fault{e.line, "der nötige Code " + std::to_string(e.code) + " " + why};
+        if (required(e.code)) throw Fault{e.line, "der nötige Code " + hex(e.code) + " " + why};
         b.left_out.push_back(e.code);
     };
     for (const Entry& e : m.entries) {
@@ -392,7 +399,7 @@ Built build(const Map& m) {
         taken.push_back(std::move(p));
     }
     for (int c : m.required)
-        if (plan_of.count(c) == 0) throw Fault{0, "der nötige Code " + std::to_string(c) + " fehlt in der Liste"};
+        if (plan_of.count(c) == 0) throw Fault{0, "der nötige Code " + hex(c) + " fehlt in der Liste"};
 
     // The layout: the blank's word, then each glyph with the marks of its
     // first composition before it and those of its second after it, then
