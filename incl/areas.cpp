@@ -4,6 +4,7 @@
 // the thermal units' own (programs/thermal/kalo.cpp).
 #include "incl/allgpf.h"
 #include "incl/chain_state.h"
+#include "incl/chvcom.h"
 #include "incl/comdru.h"
 #include "incl/commal.h"
 #include "incl/compos.h"
@@ -12,8 +13,11 @@
 #include "incl/loadmenu.h"
 #include "incl/loadproj.h"
 #include "incl/loadtype.h"
+#include "incl/metcom.h"
 #include "incl/mpull.h"
 #include "incl/mskcom.h"
+#include "incl/ogracom.h"
+#include "incl/olicom.h"
 #include "incl/qwmeta.h"
 #include "incl/rdmsk.h"
 #include "incl/rdpull.h"
@@ -23,6 +27,7 @@
 
 ALLGPF allgpf;
 CHAIN_STATE chain_state;
+CHVCOM chvcom;
 COMDRU comdru;
 COMMAL commal;
 COMPOS compos;
@@ -31,8 +36,11 @@ LOADCOMM loadcomm;
 LOADMENU loadmenu;
 LOADPROJ loadproj;
 LOADTYPE loadtype;
+METCOM metcom;
 MPULL mpull;
 MSKCOM mskcom;
+OGRACOM ogracom;
+OLICOM olicom;
 QWMETA qwmeta;
 RDMSK rdmsk_area;
 RDPULL rdpull_area;

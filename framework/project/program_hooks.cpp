@@ -3,15 +3,18 @@
 #include "Forwin/about.h"
 #include "Forwin/winsetup.h"
 #include "framework/input/fieldlist.h"
+#include "framework/input/lmhelp.h"
 #include "framework/input/lmpull.h"
 #include "framework/input/qwpump.h"
 #include "framework/input/tabelle.h"
 #include "framework/loadtransfer/loadbind.h"
 #include "framework/loadtransfer/lw_outq.h"
+#include "framework/plot/helpdlg.h"
+#include "framework/plot/picture.h"
 #include "framework/project/lmlast.h"
 #include "framework/project/pfad.h"
-#include "framework/project/prjdlg.h"
 #include "framework/project/posstore.h"
+#include "framework/project/prjdlg.h"
 #include "framework/screen/lmstat.h"
 #include "framework/screen/rdmsk.h"
 
@@ -22,7 +25,9 @@ void install_program_hooks() {
     RdmskHooks reader;
     reader.table_init = [](int32_t mode) { tabini(mode); };
     reader.wait_event = [] { Lmtama(); };
+    reader.show_picture = [](std::string_view name) { ShowPicture(name); };
     set_rdmsk_hooks(std::move(reader));
+    set_help_dialog(plot_help_dialog());
 
     InputHooks& input = input_hooks();
     input.save = [] { Ippa(); };
@@ -30,8 +35,8 @@ void install_program_hooks() {
     set_version_reader([](int32_t record, VersionRecord& out) { return versv_record(record, out); });
 
     // The position choice list, the free reference numbers of the bind
-    // table, the load-transfer command's number, the rebind command's
-    // write-back; menu item 120 waits for a bind table.
+    // table, the text of a taken-over load for dialog 122, the rebind
+    // command's write-back; menu item 120 waits for a bind table.
     FieldHooks& fields = field_hooks();
     fields.position_list = [](std::span<char> text, int32_t length, int32_t& answer) { Lmlast(text, length, answer); };
     fields.free_references = [](int32_t& negative, int32_t& positive) { Numfre(negative, positive); };

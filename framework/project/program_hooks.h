@@ -13,8 +13,11 @@
 //   chaining state   mask-state value 5 (screen_install_hooks)
 //   choice lists     the text routines' and the event reader's view of the
 //                    open list (lmpull_install_hooks)
-//   mask reader      the table window (tabini) and the key wait of a
-//                    message block (Lmtama)
+//   mask reader      the table window (tabini), the key wait of a
+//                    message block (Lmtama) and the picture block's viewer
+//                    (ShowPicture)
+//   help texts       the help dialog and the picture viewer of Lmhelp
+//                    (plot_help_dialog)
 //   input loop       the save hook (Ippa) and menu command 119 (the project
 //                    dialog and the switch); the rebind command writes the
 //                    bind table back (Lbakt 3); the text of a taken-over
@@ -28,10 +31,10 @@
 // (the mask screen), the name field of the take-over (Lmtief), the end of
 // a table's fields (Endc), the clean-up (Endmsk).
 //
-// Not yet here, because their routines do not exist yet: the picture and
-// help viewers (RdmskHooks::show_picture, set_help_dialog), the
+// Not yet here, because their routines do not exist yet: the
 // description editor and the store's messages from masks 400 and -401
-// (PosStoreHooks), the window system (WindowSetup). The thermal units'
+// (PosStoreHooks). The window system (WindowSetup) is the program entry's,
+// which sets it when it opens the window. The thermal units'
 // screen hooks (row_screen, rule_screen_hook) belong to the program whose
 // screens they draw, which installs them after this routine.
 void install_program_hooks();

@@ -375,6 +375,46 @@ void Surface::draw_text(int32_t x, int32_t y, std::string_view dos, std::optiona
     }
 }
 
+void Surface::draw_text_turned(int32_t x, int32_t y, std::string_view dos, double angle) {
+    if (!std::isfinite(angle)) return;
+    if (angle == 0.0) return draw_text(x, y, dos);
+    const Font& f = font();
+    const int64_t w = f.cell_width(), h = f.cell_height();
+    const int64_t len = static_cast<int64_t>(dos.size());
+    if (len == 0) return;
+    // y runs downwards: counter-clockwise on the screen turns (1, 0) to
+    // (cos, -sin).
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double tw = static_cast<double>(len * w), th = static_cast<double>(h);
+    const std::array<std::pair<double, double>, 4> corner{
+        {{0.0, 0.0}, {tw, 0.0}, {0.0, th}, {tw, th}}};
+    double minx = 0, maxx = 0, miny = 0, maxy = 0;
+    for (const auto& [u, v] : corner) {
+        const double dx = u * c + v * s, dy = -u * s + v * c;
+        minx = std::min(minx, dx), maxx = std::max(maxx, dx);
+        miny = std::min(miny, dy), maxy = std::max(maxy, dy);
+    }
+    // Only the part that lies on the surface is looked at.
+    const int64_t x0 = std::max<int64_t>(0, static_cast<int64_t>(std::floor(x + minx)));
+    const int64_t x1 = std::min<int64_t>(int64_t{width_} - 1, static_cast<int64_t>(std::ceil(x + maxx)));
+    const int64_t y0 = std::max<int64_t>(0, static_cast<int64_t>(std::floor(y + miny)));
+    const int64_t y1 = std::min<int64_t>(int64_t{height_} - 1, static_cast<int64_t>(std::ceil(y + maxy)));
+    std::vector<const GlyphMask*> glyphs(static_cast<std::size_t>(len));
+    for (int64_t i = 0; i < len; ++i)
+        glyphs[static_cast<std::size_t>(i)] =
+            &f.glyph(f.codepoint_for(static_cast<unsigned char>(dos[static_cast<std::size_t>(i)]), code_page_));
+    for (int64_t py = y0; py <= y1; ++py)
+        for (int64_t px = x0; px <= x1; ++px) {
+            // The pixel's centre turned back into the text.
+            const double dx = static_cast<double>(px - x) + 0.5, dy = static_cast<double>(py - y) + 0.5;
+            const double u = dx * c - dy * s, v = dx * s + dy * c;
+            if (u < 0.0 || v < 0.0 || u >= tw || v >= th) continue;
+            const int64_t gx = static_cast<int64_t>(u), gy = static_cast<int64_t>(v);
+            const GlyphMask& m = *glyphs[static_cast<std::size_t>(gx / w)];
+            if (m[static_cast<std::size_t>(gy * w + gx % w)]) plot(px, py);
+        }
+}
+
 void Surface::draw_chars(int32_t x, int32_t y, std::u32string_view chars,
                          std::optional<Rgb> background) {
     const int64_t w = font().cell_width();

@@ -187,6 +187,13 @@ public:
     // The same for Unicode characters (no conversion).
     void draw_chars(int32_t x, int32_t y, std::u32string_view chars,
                     std::optional<Rgb> background = std::nullopt);
+    // Text at an angle: the cells of draw_text laid out from (x, y) and the
+    // whole text turned about (x, y) by angle radians, counter-clockwise as
+    // the eye sees it (0 is draw_text without a background). Each pixel of
+    // the turned text's bounding box shows the glyph pixel it turns back
+    // onto, so the text has no holes at any angle. An angle that is not
+    // finite draws nothing.
+    void draw_text_turned(int32_t x, int32_t y, std::string_view dos, double angle);
 
 private:
     void fill_clipped(int64_t x1, int64_t y1, int64_t x2, int64_t y2, bool masked);

@@ -25,6 +25,7 @@ using testfiles::spit;
 
 const fs::path kRzman = fs::path(SKD_BUILD_DIR) / "bin" / "rzman";
 const fs::path kSeedTool = fs::path(SKD_BUILD_DIR) / "tools" / "seed" / "skd_seed";
+const fs::path kStrokeFontTool = fs::path(SKD_BUILD_DIR) / "tools" / "strokefont" / "strokefont";
 
 // Starts a tool with its output into out / err; its process id, or -1.
 pid_t start(const fs::path& exe, const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
@@ -174,6 +175,39 @@ TEST_F(ToolRun, InstallationTreeIsConvertedAndLaidIn) {
     r = run(kSeedTool, {"--tree", src.string(), (seed / "install").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("HORZ.MSK:1"), std::string::npos) << r.err;
+}
+
+// The stroke font: built from the Hershey font and the map, into the work
+// folder of a fresh installation; a map that lacks a required code or draws
+// outside the grid fails the build step with the map's line.
+TEST_F(ToolRun, StrokeFontIsGeneratedAndLaidIntoTheWorkFolder) {
+    const fs::path map = fs::path(SKD_FIXTURES).parent_path().parent_path() / "data" / "strokefont.map";
+    Ran r = run(kStrokeFontTool, {map.string(), "/usr/share/hershey-fonts", (dir_ / "ZGRA.DAT").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Codes mit eigenem Zeichen"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("von 1250 Strichen benutzt"), std::string::npos) << r.out;
+    EXPECT_EQ(slurp(dir_ / "ZGRA.DAT"), slurp(fs::path(SKD_BUILD_DIR) / "seed" / "install" / "SKELDAU" / "P1W" / "ZGRA.DAT"));
+
+    const std::string root = (dir_ / "inst").string();
+    r = rzman({"init", root});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(fs::path(root) / "SKELDAU" / "P1W" / "ZGRA.DAT"), slurp(dir_ / "ZGRA.DAT"));
+
+    struct Case {
+        std::string map;
+        std::string says;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"source futural\nrequired 41 8E\n41 hershey\n", "8E"},
+             {"source futural\n41 draw m 0 0 d 61 0\n", "Zeile 2"},
+             {"source futural\n41 compose 42 fehlt\n", "Zeile 2"},
+             {"source fehlt\n", "fehlt.jhf"}}) {
+        spit(dir_ / "bad.map", c.map);
+        r = run(kStrokeFontTool, {(dir_ / "bad.map").string(), "/usr/share/hershey-fonts", (dir_ / "bad.dat").string()});
+        EXPECT_NE(r.status, 0) << c.map;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir_ / "bad.dat"));
+    }
 }
 
 // Runs of "rzman newpos" at the same time each get a position of their own,

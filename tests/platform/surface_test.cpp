@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <chrono>
 #include <climits>
 #include <filesystem>
@@ -356,6 +358,31 @@ TEST_F(PngFile, UnwritableAndUnreadableFilesFail) {
     const auto junk = dir_ / "junk.png";
     std::ofstream(junk) << "\x89PNG\r\n\x1a\n but not really";
     EXPECT_FALSE(read_png(junk));
+}
+
+// Text at an angle: a quarter turn puts every glyph pixel where the upright
+// text's pixel turns to, without holes; no angle at all draws nothing.
+TEST(Surface, TextTurnedByAQuarterTurnIsTheUprightTextTurned) {
+    Surface upright(60, 60), turned(60, 60);
+    for (Surface* s : {&upright, &turned}) s->select_font("t'Terminal'h16w8");
+    upright.draw_text(10, 10, "AB");
+    turned.draw_text_turned(20, 50, "AB", 1.5707963267948966);
+    int32_t lit = 0;
+    for (int32_t gy = 0; gy < 16; ++gy)
+        for (int32_t gx = 0; gx < 16; ++gx) {
+            const bool a = upright.get_pixel(10 + gx, 10 + gy) != Rgb{};
+            EXPECT_EQ(turned.get_pixel(20 + gy, 49 - gx) != Rgb{}, a) << gx << " " << gy;
+            lit += a ? 1 : 0;
+        }
+    EXPECT_GT(lit, 20);
+    Surface flat(60, 60);
+    flat.select_font("t'Terminal'h16w8");
+    flat.draw_text_turned(10, 10, "AB", 0.0);
+    EXPECT_EQ(flat.pixels(), upright.pixels());
+    Surface none(60, 60);
+    none.draw_text_turned(10, 10, "AB", std::nan(""));
+    none.draw_text_turned(-100000, 2000000, "AB", 0.3);
+    EXPECT_EQ(none.pixels(), Surface(60, 60).pixels());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "framework/files/progend.h"
 #include "framework/files/units.h"
 #include "framework/input/fieldlist.h"
+#include "framework/input/lmhelp.h"
 #include "framework/input/qwpump.h"
 #include "framework/loadtransfer/loadbind.h"
 #include "framework/project/batch.h"
@@ -18,6 +19,10 @@
 #include "framework/project/posstore.h"
 #include "framework/screen/lmscreen.h"
 #include "framework/screen/lmstat.h"
+#include "framework/screen/rdmsk.h"
+#include "framework/files/print.h"
+#include "incl/mpull.h"
+#include "incl/qwmeta.h"
 #include "incl/chain_state.h"
 #include "incl/commal.h"
 #include "incl/compos.h"
@@ -170,6 +175,48 @@ TEST_F(ProgramHooksTest, ProgramStartInstallsTheLoadTransfer) {
     EXPECT_EQ(count, 1);
     LoadBindFree();
     Lwakt();
+}
+
+// The picture block of a mask and the help routine open the real viewers:
+// without a stroke font the picture says so in its message box, and a help
+// picture that cannot be read ends the help box with the metafile message;
+// the program goes on in both cases.
+TEST_F(ProgramHooksTest, ThePictureAndHelpViewersAreInstalled) {
+    const fs::path fixtures(SKD_FIXTURES);
+    fs::copy_file(fixtures.parent_path().parent_path() / "data" / "BCONF", drive_.root() / "bconf");
+    fs::copy_file(fixtures / "plot" / "BILD.MSK", drive_.root() / "BILD.MSK");
+    fs::copy_file(fixtures / "plot" / "BILD.MET", drive_.root() / "BILD.MET");
+    set_path_entry(8, "C:\\");
+    qwmeta.reset();
+    int32_t status = 0;
+    Lbconf(status, 25, 0);
+    HelpFiles files;
+    std::string error;
+    std::ifstream in(fixtures / "help" / "test.hlt", std::ios::binary);
+    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(help_build(source, files, error), 0) << error;
+    ASSERT_EQ(help_write(drive_.root() / "test", files), 0);
+    HeadlessShell shell;
+    set_shell(&shell);
+    clear_rdmsk_calls();
+    lmhelp_reset();
+    install_program_hooks();
+
+    EXPECT_EQ(rdmsk("BILD.MSK", 1), rdmsk_ok);
+    mpull.reset();
+    mpull.help_stem = Text<10>("test");
+    mpull.help_picture = 7;
+    Lmhelp(0);
+    set_rdmsk_hooks({});
+    set_help_dialog({});
+    set_shell(nullptr);
+    EXPECT_TRUE(rdmsk_calls().empty());
+    EXPECT_TRUE(lmhelp_calls().empty());
+    std::vector<std::string> boxes;
+    for (const ShellEvent& e : shell.events())
+        if (e.type == ShellEvent::Type::box) boxes.push_back(e.title + ": " + e.text.substr(std::min(e.text.find_first_not_of(' '), e.text.size())));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"RUZAD: Characterfile kann nicht geoeffnet werden!",
+                                               "Fehler:: Fehler beim Öffnen von Metafile!"}));
 }
 
 }  // namespace

@@ -13,44 +13,9 @@
 #include "incl/klntau.h"
 #include "programs/thermal/rules.h"
 #include "programs/thermal/tau.h"
+#include "programs/thermal/walls.h"
 
 namespace {
-
-// One layer of a test wall, listed from the inside to the outside.
-struct Mat {
-    const char* name;
-    float d, lambda, mu1, mu2;
-    int rho, group, number;
-};
-
-std::string material_code(int density, int group, int number) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "   %5d     %2d%4d   0   0", density, group, number);
-    return std::string(buf, 27);
-}
-
-// The materials of the walls (conductivity, thickness and diffusion-resistance
-// factors as the catalogue gives them).
-const Mat kPlaster{"lime-gypsum plaster", 0.015f, 0.70f, 10, 10, 1400, 1, 12};
-const Mat kCalciumSilicate{"calcium silicate masonry", 0.175f, 0.99f, 5, 10, 1800, 2, 31};
-const Mat kMineralWool10{"mineral wool", 0.10f, 0.040f, 1, 1, 30, 5, 52};
-const Mat kCementRender{"cement render", 0.015f, 1.40f, 15, 35, 2000, 1, 14};
-const Mat kBitumenCoat{"bituminous coat", 0.002f, 0.17f, 2000, 5000, 1100, 8, 81};
-const Mat kGypsumBoard{"gypsum board", 0.0125f, 0.21f, 8, 8, 900, 2, 25};
-const Mat kEps16{"polystyrene EPS", 0.16f, 0.040f, 20, 20, 20, 6, 61};
-const Mat kOsb{"OSB board", 0.015f, 0.13f, 200, 200, 650, 4, 45};
-const Mat kMineralWool12{"mineral wool", 0.12f, 0.040f, 1, 1, 30, 5, 52};
-const Mat kAirGap{"ventilated air layer", 0.04f, 0.25f, 1, 1, 1, 10, 408};
-const Mat kFibreCement{"fibre-cement cladding", 0.008f, 0.58f, 50, 50, 1800, 3, 35};
-const Mat kMineralWool65{"mineral wool", 0.065f, 0.040f, 1, 1, 30, 5, 52};
-const Mat kOsb150{"OSB board", 0.015f, 0.13f, 150, 150, 650, 4, 45};
-const Mat kMineralWool95{"mineral wool", 0.095f, 0.040f, 1, 1, 30, 5, 52};
-const Mat kSoftwood{"softwood boarding", 0.024f, 0.13f, 40, 40, 500, 4, 44};
-const Mat kBrick{"perforated brick", 0.24f, 0.50f, 5, 10, 1200, 2, 33};
-const Mat kMineralWool8{"mineral wool", 0.08f, 0.040f, 1, 1, 30, 5, 52};
-const Mat kEps10{"polystyrene EPS", 0.10f, 0.040f, 20, 100, 20, 6, 61};
-const Mat kOsbSheathing{"OSB board", 0.015f, 0.13f, 50, 200, 650, 4, 45};
-const Mat kConcrete{"reinforced concrete", 0.15f, 2.1f, 70, 150, 2400, 2, 21};
 
 const int16_t kDefaultClimate[8] = {-100, 200, 80, 50, 120, 120, 70, 70};
 
@@ -89,29 +54,7 @@ protected:
         kalo.word(KALO::kWordNormalTemps) = 1;
     }
 
-    // An external wall (type 1), layer 1 on the heated side.
-    static void wall(int32_t c, const std::vector<Mat>& layers, float rse) {
-        kalo.kind_flags(c) = KALO::kKindWall;
-        kalo.type_bits(c) = KALO::type_bit(1) | KALO::kTypeOrder;
-        kalo.side_temp(c, 1) = 20;
-        kalo.side_temp(c, 2) = -10;
-        kalo.layer_count(c) = static_cast<int32_t>(layers.size());
-        float r = 0.0f;
-        for (int32_t j = 1; j <= kalo.layer_count(c); ++j) {
-            const Mat& m = layers[static_cast<std::size_t>(j - 1)];
-            kalo.layer_value(c, j, KALO::kLvLambda) = m.lambda;
-            kalo.layer_value(c, j, KALO::kLvThickness) = m.d;
-            kalo.layer_value(c, j, KALO::kLvR) = m.d / m.lambda;
-            kalo.vapour(c, j, 1) = m.mu1;
-            kalo.vapour(c, j, 2) = m.mu2;
-            kalo.material_code(c, j).assign(material_code(m.rho, m.group, m.number));
-            kalo.layer_text(c, j) = m.name;
-            r += m.d / m.lambda;
-        }
-        kalo.comp_value(c, KALO::kRsi) = 0.13f;
-        kalo.comp_value(c, KALO::kR) = r;
-        kalo.comp_value(c, KALO::kRse) = rse;
-    }
+    static void wall(int32_t c, const std::vector<Mat>& layers, float rse) { build_wall(c, layers, rse); }
 
     // Tpklim then Tau, as the condensation screen and the listing run them.
     static int32_t calculate(int32_t c, int32_t mode = 0) {
@@ -230,7 +173,7 @@ TEST_P(GlaserWallTest, MatchesTheReferenceCalculation) {
 // The numbers are printed by `python3 glaser_reference.py`.
 const WallCase kWalls[] = {
     {"CoatedWall", "coated wall: one plane behind the render, evaporation too small",
-     {kPlaster, kCalciumSilicate, kMineralWool10, kCementRender, kBitumenCoat},
+     kCoatedWall,
      0.04f,
      {'B', 10.525, 1.125, 275.233063, 275.233063, 0.756620637, 0, 1, 0, 0.596682079, 138.823695, 0,
       {0, 10, 10.525, 10.625, 11.5, 11.65},
@@ -238,7 +181,7 @@ const WallCase kWalls[] = {
       {207.901658, 271.87449, 275.233063, 354.687441, 1049.91325, 1169.09482},
       {982.666133, 1382.80165, 1403.80876, 1366.37386, 1038.81848, 982.666133}}},
     {"TimberFrame", "timber-frame wall: a zone in the EPS, limited by the OSB board",
-     {kGypsumBoard, kEps16, kOsb},
+     kTimberFrame,
      0.04f,
      {'D', 3, 2.98, 285.731868, 363.542891, 0.234600993, 0, 0.2925, 0, 0.38504857, 30.797281, 0,
       {0, 3, 6.2, 6.3},
@@ -246,7 +189,7 @@ const WallCase kWalls[] = {
       {207.901658, 285.731868, 1142.06287, 1169.09482},
       {982.666133, 1382.48508, 996.078319, 982.666133}}},
     {"VentilatedCladding", "ventilated cladding: no condensation, outer layers do not count",
-     {kPlaster, kCalciumSilicate, kMineralWool12, kAirGap, kFibreCement},
+     kVentilatedCladding,
      0.08f,
      {'A', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
       {0, 0.12, 1.87, 2.02},
@@ -254,7 +197,7 @@ const WallCase kWalls[] = {
       {207.901658, 265.002241, 1097.71909, 1169.09482},
       {982.666133, 982.666133, 982.666133, 982.666133}}},
     {"TwoBoards", "two boards: two planes, both limited by wood",
-     {kGypsumBoard, kMineralWool65, kOsb150, kMineralWool95, kSoftwood},
+     kTwoBoards,
      0.04f,
      {'E', 0.96, 0.165, 296.346198, 1072.6804, 0.24313964, 0.229372445, 0.2925, 0.6, 4.30714052, 6.97484959, 3,
       {0, 0.96, 1.055, 3.305, 3.37, 3.47},
@@ -262,7 +205,7 @@ const WallCase kWalls[] = {
       {207.901658, 296.346198, 327.796837, 1072.6804, 1110.66183, 1169.09482},
       {982.666133, 1403.80876, 1403.80876, 1403.80876, 1237.90409, 982.666133}}},
     {"SheathedWall", "sheathed wall: the failing combination wins over the one with more condensate",
-     {kBrick, kMineralWool8, kEps10, kOsbSheathing},
+     kSheathedWall,
      0.04f,
      {'D', 3, 1.28, 281.048153, 881.193217, 0.192519321, 0, 1, 0, 0.17237341, 33.1959458, 0,
       {0, 3, 13, 13.08, 14.28},
@@ -273,7 +216,7 @@ const WallCase kWalls[] = {
     // taken as dry first, and the inner plane dries to both sides, outwards
     // through everything outside it (3.305 m) to the drier outside air.
     {"TwoBoardsShortDrying", "two boards, short and drier evaporation period: the inner plane dries to both sides",
-     {kGypsumBoard, kMineralWool65, kOsb150, kMineralWool95, kSoftwood},
+     kTwoBoards,
      0.04f,
      {'E', 0.96, 0.165, 296.346198, 1072.6804, 0.24313964, 0.229372445, 0.2925, 0.6, 0.368634144, 6.97484959, 3,
       {0, 0.96, 1.055, 3.305, 3.37, 3.47},
