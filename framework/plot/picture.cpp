@@ -31,6 +31,17 @@ StrokeFont& font() {
     static StrokeFont f;
     return f;
 }
+// The font's words decoded once when it is read.
+std::array<StrokePoint, OGRACOM::kWords>& points() {
+    static std::array<StrokePoint, OGRACOM::kWords> p;
+    return p;
+}
+std::span<const StrokePoint> glyph_points(int32_t code) {
+    const std::span<const int16_t> g = stroke_glyph(font(), code);
+    if (g.empty()) return {};
+    return std::span<const StrokePoint>(points()).subspan(static_cast<std::size_t>(g.data() - font().words.data()),
+                                                          g.size());
+}
 std::string& picture_name() {
     static std::string n;
     return n;
@@ -233,6 +244,8 @@ int32_t ReadStrokeFont() {
         return -1;
     }
     font() = f;
+    for (int32_t i = 0; i < f.word_count; ++i)
+        points()[static_cast<std::size_t>(i)] = stroke_decode(f.words[static_cast<std::size_t>(i)]);
     return 0;
 }
 
@@ -433,11 +446,10 @@ void PicText(std::string_view text) {
         pos += adv;
         bool have = false;
         float px = 0, py = 0;
-        for (int16_t w : stroke_glyph(font(), code)) {
-            const StrokePoint sp = stroke_decode(w);
+        for (const StrokePoint& sp : glyph_points(code)) {
             adv = sp.x;
             double gx = (sp.x + pos) * a, gy = sp.y * b * yf;
-            turn(gx, gy, ca, sa);
+            if (ang != 0.0) turn(gx, gy, ca, sa);
             const float x = plotnum::finite(x0 + gx), y = plotnum::finite(y0 + gy);
             if (sp.draw && have) PicLine(px, py, x, y);
             px = x;

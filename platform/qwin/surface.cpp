@@ -163,19 +163,40 @@ void Surface::draw_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
         lo = std::max<int64_t>(lo, a0 - (extent - 1));
         hi = std::min<int64_t>(hi, a0);
     }
-    for (int64_t i = lo; i <= hi; ++i) {
-        if (!(line_style_ & (0x8000u >> (i & 15)))) continue;
-        int64_t off = 0;
-        if (n > 0) {
-            const __int128 num = static_cast<__int128>(2) * i * nb + n;
-            off = static_cast<int64_t>(num / (static_cast<__int128>(2) * n));
+    if (lo > hi) return;
+    // off(i) = floor((2 i nb + n) / 2n), kept as quotient and remainder from
+    // one division at the first visible pixel on (nb <= n, so each step adds
+    // at most one).
+    int64_t off = 0, rem = 0;
+    const int64_t den = 2 * n;
+    if (n > 0) {
+        constexpr int64_t small = int64_t{1} << 30;
+        if (lo < small && nb < small && n < small) {
+            const int64_t num = 2 * lo * nb + n;
+            off = num / den;
+            rem = num % den;
+        } else {
+            const __int128 num = static_cast<__int128>(2) * lo * nb + n;
+            off = static_cast<int64_t>(num / den);
+            rem = static_cast<int64_t>(num % den);
         }
-        const int64_t a = a0 + sa * i;
-        const int64_t b = b0 + sb * off;
-        if (x_major)
-            plot(a, b);
-        else
-            plot(b, a);
+    }
+    for (int64_t i = lo; i <= hi; ++i) {
+        if (line_style_ & (0x8000u >> (i & 15))) {
+            const int64_t a = a0 + sa * i;
+            const int64_t b = b0 + sb * off;
+            if (x_major)
+                plot(a, b);
+            else
+                plot(b, a);
+        }
+        if (n > 0) {
+            rem += 2 * nb;
+            if (rem >= den) {
+                rem -= den;
+                ++off;
+            }
+        }
     }
 }
 
