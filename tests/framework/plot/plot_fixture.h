@@ -5,10 +5,6 @@
 // the generated stroke font when a test asks for it.
 #pragma once
 
-#include <fstream>
-#include <iterator>
-#include <utility>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,6 +33,7 @@
 #include "platform/qwin/headless_shell.h"
 #include "platform/qwin/screen.h"
 #include "platform/qwin/shell.h"
+#include "support/bconf.h"
 #include "support/files.h"
 
 namespace plottest {
@@ -64,20 +61,7 @@ protected:
         help_dialog_reset();
         ASSERT_EQ(screen_setup_default(640, 350, 0), 0);
         set_path_entry(8, "C:\\");
-        // The default configuration with the graphics of this 640 x 350
-        // screen (the shipped one describes 960 x 750).
-        {
-            std::ifstream in(source_dir() / "data" / "BCONF", std::ios::binary);
-            std::string conf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            for (const auto& [from, to] : {std::pair<std::string, std::string>{"0 749 959 0", "0 349 639 0"},
-                                           {"   1.042", "   0.729"},
-                                           {"480 375", "320 175"}}) {
-                const auto at = conf.find(from);
-                ASSERT_NE(at, std::string::npos) << from;
-                conf.replace(at, from.size(), to);
-            }
-            testfiles::spit(drive_.root() / "bconf", conf);
-        }
+        ASSERT_TRUE(testfiles::copy_bconf_640x350(source_dir() / "data" / "BCONF", drive_.root() / "bconf"));
         set_omnilib(&omni_);
         set_shell(&shell_);
         throw_on_exit();

@@ -31,6 +31,7 @@
 #include "incl/metcom.h"
 #include "incl/qwmeta.h"
 #include "platform/win/codepage.h"
+#include "support/bconf.h"
 #include "support/files.h"
 
 namespace thermal_screen_test {
@@ -79,7 +80,7 @@ protected:
         // The work folder of the installation is the current folder.
         fs::copy_file(kMaskFile, drive_.root() / "KLNMAS.MSK", fs::copy_options::overwrite_existing);
         fs::copy_file(kStrokeFont, drive_.root() / "ZGRA.DAT", fs::copy_options::overwrite_existing);
-        fs::copy_file(kBconf, drive_.root() / "BCONF", fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(testfiles::copy_bconf_640x350(kBconf, drive_.root() / "BCONF"));
         for (const char* ext : {".num", ".hlp"}) {
             fs::copy_file(fs::path(kHelpStem.string() + ext), drive_.root() / (std::string("kalosn") + ext),
                           fs::copy_options::overwrite_existing);
