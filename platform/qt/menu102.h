@@ -5,9 +5,7 @@
 // key table, which also gates F11, Ctrl+L and Ctrl+I by the items' grey
 // state. Captions carry no mnemonics, so Alt with a letter always reaches
 // the mask's hot keys.
-//
-// The captions here stand in until the resource texts (platform/res) hold
-// them.
+// Captions, keys and string 4000 are the resource texts of platform/res.
 #pragma once
 
 #include <cstdint>
