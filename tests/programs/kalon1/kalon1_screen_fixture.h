@@ -9,10 +9,13 @@
 
 #include "framework/screen/lmscreen.h"
 #include "incl/rdpull.h"
+#include "platform/qwin/png.h"
 #include "platform/qwin/screen.h"
 #include "programs/thermal_screen/screen_fixture.h"
 
 namespace kalon1_test {
+
+namespace fs = std::filesystem;
 
 class Kalon1ScreenTest : public thermal_screen_test::ThermalScreenTest {
 protected:
@@ -41,6 +44,13 @@ protected:
         return -1;
     }
     static std::vector<uint8_t> pixels() { return surface()->pixels(); }
+
+    // The screen as a picture to be looked at: build/pictures/<name>.png.
+    static void save_picture(const std::string& name) {
+        const fs::path folder = thermal_screen_test::kBuild / "pictures";
+        fs::create_directories(folder);
+        EXPECT_TRUE(write_png(*surface(), folder / (name + ".png"))) << name;
+    }
 };
 
 }  // namespace kalon1_test
