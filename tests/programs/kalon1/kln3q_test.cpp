@@ -153,6 +153,15 @@ TEST_F(Kln3qTest, ScreenShowsTheButtonsOfTheOptions) {
     expect_nothing_missing();
 }
 
+// F1 at the closing stop shows the help entry of the print options.
+TEST_F(Kln3qTest, HelpOfThePrintOptions) {
+    EXPECT_EQ(run("key F1\nkey Esc"), 3);
+    ASSERT_EQ(shown_entries(), std::vector<int32_t>{-176});
+    ASSERT_FALSE(shown_[0].lines.empty());
+    EXPECT_EQ(dos_to_utf8(text_trim_right(shown_[0].lines[0])), " Druckoptionen: was zum Nachweis gedruckt wird");
+    expect_nothing_missing();
+}
+
 // Without the results, or for an alteration, the buttons that cannot be used
 // lose their hot-key letters.
 TEST_F(Kln3qTest, ButtonsThatCannotBeUsedHaveNoHotKey) {

@@ -155,5 +155,19 @@ TEST_F(LmtumrTest, PixelPictureSizesAreCutToTheMask) {
     EXPECT_EQ(pixels(), before) << "a negative width draws nothing";
 }
 
+// The three drawings side by side, to be looked at:
+// build/pictures/kalon1_drawings.png.
+TEST_F(LmtumrTest, PictureOfTheDrawings) {
+    Lmfill(1, 1, 24, 80, 2);
+    Lmtumr(2, 12, 3, 40, 0, 5);
+    Lmtumr(2, 12, 43, 78, 1, 0);
+    lmtief2(15, 5, 20);
+    write_masks({"#", "    9", "    0", " 0 0 5 9 16 0 ", "000010000", "000111000", "001111100", "011111110",
+                 "111111111", "#"});
+    ASSERT_EQ(read_test_mask(9), rdmsk_ok);
+    Lzeich(15, 30);
+    save_picture("kalon1_drawings");
+}
+
 }  // namespace
 }  // namespace kalon1_test
