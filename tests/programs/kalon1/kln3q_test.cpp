@@ -245,15 +245,17 @@ TEST_F(Kln3qTest, EndCodesAndThePreparerFile) {
         {"Esc", "key Esc", 3, false},
         {"a dry script closes the window", "", 3, false},
     };
+    // The file is replaced whole, whatever it held (here a longer one).
+    const std::string old_file(300, 'z');
     for (const EndCase& k : cases) {
         new_position();
+        menu_state_ = kExisting;
+        testfiles::spit(preparer_file(), old_file);
         kalo.preparer(1) = Text<30>("Ing.-B\x81ro Beispiel");
         kalo.preparer(4) = Text<30>("Tel. 0123 4567");
         EXPECT_EQ(run(k.keys), k.code) << k.what;
-        EXPECT_EQ(fs::exists(preparer_file()), k.written) << k.what;
-        if (!k.written) continue;
         EXPECT_EQ(testfiles::slurp(preparer_file()),
-                  block_bytes(four_lines("Ing.-B\x81ro Beispiel", "", "", "Tel. 0123 4567")))
+                  k.written ? block_bytes(four_lines("Ing.-B\x81ro Beispiel", "", "", "Tel. 0123 4567")) : old_file)
             << k.what;
     }
     // An alteration prints no preparer block and does not write it.
