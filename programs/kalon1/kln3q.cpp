@@ -50,6 +50,13 @@ bool new_calculation() {
     return reader && reader() == kNewCalculation;
 }
 
+// The print options of the header words.
+constexpr int32_t kPreparerBlock = 30;
+constexpr int32_t kSketches = 31;
+constexpr int32_t kCertificate = 32;
+constexpr int32_t kDiagrams = 33;
+constexpr int32_t kResults = 34;
+
 int32_t& word(int32_t k) { return kalo.word(k); }
 
 // ---- the preparer block file ----------------------------------------------
@@ -121,14 +128,14 @@ bool condensation_results() {
 }
 
 void set_options() {
-    word(30) = 1;
-    word(32) = 1;
-    if (word(KALO::kWordSimplified) == 1) word(32) = 0;
+    word(kPreparerBlock) = 1;
+    word(kCertificate) = 1;
+    if (word(KALO::kWordSimplified) == 1) word(kCertificate) = 0;
     if (word(KALO::kWordAlteration) == 1) {
-        word(30) = 0;
-        word(32) = 0;
+        word(kPreparerBlock) = 0;
+        word(kCertificate) = 0;
     }
-    if (word(30) == 0 && word(32) == 0 && word(34) == 0) word(34) = 1;
+    if (word(kPreparerBlock) == 0 && word(kCertificate) == 0 && word(kResults) == 0) word(kResults) = 1;
 }
 
 // ---- the screen -------------------------------------------------------------
@@ -138,11 +145,11 @@ struct Button {
     int32_t line, col, row, hot;
 };
 constexpr int32_t kButtonLen = 23;
-constexpr Button kSketches{7, 8, 21, 12};     // word 31
-constexpr Button kResults{6, 28, 9, 3};       // word 34
-constexpr Button kPreparer{2, 8, 17, 5};      // the editor
-constexpr Button kDiagrams{8, 50, 21, 13};    // word 33
-constexpr int32_t kNoHotKey = 1;              // the label's first character, a blank
+constexpr Button kSketchButton{7, 8, 21, 12};
+constexpr Button kResultsButton{6, 28, 9, 3};
+constexpr Button kPreparerButton{2, 8, 17, 5};  // opens the editor
+constexpr Button kDiagramButton{8, 50, 21, 13};
+constexpr int32_t kNoHotKey = 1;  // the label's first character, a blank
 
 std::string label(const Button& b) {
     return std::string(msktxt(b.line).view().substr(0, static_cast<std::size_t>(kButtonLen)));
@@ -157,16 +164,16 @@ public:
         marker_ = condensation_results();
         // The diagrams belong to the results: without them, or without any
         // condensation result, they are off from the start.
-        if (!diagrams_available()) word(33) = 0;
+        if (!diagrams_available()) word(kDiagrams) = 0;
         draw_screen();
         loop(code);
         Eas();
         if (code == 3) return;
-        if (word(30) == 1) write_preparer_file();
+        if (word(kPreparerBlock) == 1) write_preparer_file();
     }
 
 private:
-    bool diagrams_available() const { return word(34) == 1 && marker_; }
+    bool diagrams_available() const { return word(kResults) == 1 && marker_; }
 
     void draw_screen() {
         rdmsk(kMaskFile, kMaskTable);
@@ -174,16 +181,17 @@ private:
         tabelle(0, line, row, state, key);
         rdmsk(kMaskFile, kMaskScreen);
         rdmsk(kMaskFile, kMaskLabels);
-        draw(kSketches, kSketches.hot, word(31));
-        draw(kResults, kResults.hot, word(34));
-        draw(kPreparer, word(30) == 1 ? kPreparer.hot : kNoHotKey, 0);
+        draw(kSketchButton, kSketchButton.hot, word(kSketches));
+        draw(kResultsButton, kResultsButton.hot, word(kResults));
+        draw(kPreparerButton, word(kPreparerBlock) == 1 ? kPreparerButton.hot : kNoHotKey, 0);
         draw_diagrams();
     }
 
     static void draw(const Button& b, int32_t hot, int32_t emphasised) {
         Lmknop(b.col, b.row, kButtonLen, label(b), hot, emphasised);
     }
-    void draw_diagrams() const { draw(kDiagrams, diagrams_available() ? kDiagrams.hot : kNoHotKey, word(33)); }
+    int32_t diagram_hot_key() const { return diagrams_available() ? kDiagramButton.hot : kNoHotKey; }
+    void draw_diagrams() const { draw(kDiagramButton, diagram_hot_key(), word(kDiagrams)); }
 
     bool hit(const Button& b, int32_t hot) const {
         int32_t code = 0, h = 0;
@@ -213,25 +221,25 @@ private:
     }
 
     void buttons() {
-        if (word(30) == 1 && hit(kPreparer, kPreparer.hot)) {
+        if (word(kPreparerBlock) == 1 && hit(kPreparerButton, kPreparerButton.hot)) {
             savwin(kEditorSlot);
             Lmfens(5, 5, 18, 70);
             Kln3w();
             reswin(kEditorSlot);
             rdmsk(kMaskFile, kMaskLabels);
         }
-        if (hit(kResults, kResults.hot)) {
-            toggle(34);
-            draw(kResults, kResults.hot, word(34));
-            if (!diagrams_available()) word(33) = 0;
+        if (hit(kResultsButton, kResultsButton.hot)) {
+            toggle(kResults);
+            draw(kResultsButton, kResultsButton.hot, word(kResults));
+            if (!diagrams_available()) word(kDiagrams) = 0;
             draw_diagrams();
         }
-        if (hit(kSketches, kSketches.hot)) {
-            toggle(31);
-            draw(kSketches, kSketches.hot, word(31));
+        if (hit(kSketchButton, kSketchButton.hot)) {
+            toggle(kSketches);
+            draw(kSketchButton, kSketchButton.hot, word(kSketches));
         }
-        if (hit(kDiagrams, diagrams_available() ? kDiagrams.hot : kNoHotKey) && diagrams_available()) {
-            toggle(33);
+        if (hit(kDiagramButton, diagram_hot_key()) && diagrams_available()) {
+            toggle(kDiagrams);
             draw_diagrams();
         }
     }
@@ -257,7 +265,9 @@ constexpr int32_t kFirstPreparerField = 6;
 // The text a field starts from: field 1 is text lines 1 and 2, fields 2 to
 // 5 text lines 3 to 6, fields 6 to 9 the preparer lines.
 Text<60> field_text(int32_t f) {
-    if (f == kTitleField) return Text<60>(std::string(kalo.text_line(1).view()) + std::string(kalo.text_line(2).view()));
+    if (f == kTitleField) {
+        return Text<60>(std::string(kalo.text_line(1).view()) + std::string(kalo.text_line(2).view()));
+    }
     if (f < kFirstPreparerField) return Text<60>(kalo.text_line(f + 1).view());
     return Text<60>(kalo.preparer(f - kFirstPreparerField + 1).view());
 }

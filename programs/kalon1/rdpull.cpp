@@ -71,7 +71,7 @@ void take_slot(std::size_t s) {
         mpull.value[e] = static_cast<float>(selection);
         std::string_view text = columns(line, std::clamp(width, 0, kLineLen) + 1, kLineLen);
         if (blank(text)) text = number;
-        mpull.value_text[e] = Text<MPULL::kTextLen>(text.substr(0, std::min<std::size_t>(text.size(), MPULL::kTextLen)));
+        mpull.value_text[e] = Text<MPULL::kTextLen>(text.substr(0, MPULL::kTextLen));
     }
     const int32_t size = p.value7[s];
     if (size != 0) mpull.list_size = std::clamp(size, 0, MPULL::kEntries);
