@@ -1,6 +1,7 @@
 #include "framework/screen/lmimage.h"
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 #include <optional>
 
@@ -27,6 +28,15 @@ struct Slot {
 Slot whole_slot;
 Slot list_slot;
 Slot move_slot;
+// The numbered whole-window images 1 to 9 (number 0 is whole_slot).
+std::array<Slot, kWindowImageSlots - 1> window_slots;
+
+Slot* window_slot(int32_t k) {
+    if (k == 0) return &whole_slot;
+    if (k < 1 || k >= kWindowImageSlots) return nullptr;
+    return &window_slots[static_cast<std::size_t>(k - 1)];
+}
+
 
 PixelRect normalised(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     return PixelRect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
@@ -95,20 +105,40 @@ PutMode put_mode(int32_t mode) {
     }
 }
 
+void save_whole(Slot& slot) {
+    slot.clear();
+    Screen* s = screen();
+    if (s == nullptr) return;
+    const int32_t w = s->surface.width();
+    const int32_t h = s->surface.height();
+    if (w < 1 || h < 1) return;
+    get_into(slot, PixelRect{0, 0, w - 1, h - 1});
+}
+
 }  // namespace
 
 void pacopy(const int32_t& mode) {
     if (mode == 0) {
-        whole_slot.clear();
-        Screen* s = screen();
-        if (s == nullptr) return;
-        const int32_t w = s->surface.width();
-        const int32_t h = s->surface.height();
-        if (w < 1 || h < 1) return;
-        get_into(whole_slot, PixelRect{0, 0, w - 1, h - 1});
+        save_whole(whole_slot);
         return;
     }
     put_from(whole_slot, 0, 0, PutMode::copy, true);
+}
+
+void window_image_save(int32_t k) {
+    if (Slot* slot = window_slot(k)) save_whole(*slot);
+}
+
+void window_image_restore(int32_t k) {
+    Slot* slot = window_slot(k);
+    if (slot == nullptr) return;
+    put_from(*slot, 0, 0, PutMode::copy, true);
+    slot->clear();
+}
+
+ImageSlot window_image_slot(int32_t k) {
+    const Slot* slot = window_slot(k);
+    return slot == nullptr ? ImageSlot::empty : slot->state;
 }
 
 void pacfree() { whole_slot.clear(); }
@@ -191,5 +221,6 @@ void lmimage_reset() {
     whole_slot.clear();
     list_slot.clear();
     move_slot.clear();
+    for (Slot& slot : window_slots) slot.clear();
     pd_list_area = PdListArea{};
 }

@@ -1,8 +1,10 @@
 // Screen images: pixel images of screen areas kept so that a panel, a
 // choice list or a scrolled region can leave the screen as it was.
 //
-// Three slots:
+// Three slots, and the numbered whole-window images:
 //   whole window      pacopy(0) saves, pacopy(1) puts back, pacfree frees
+//   numbered windows  window_image_save(k), window_image_restore(k); number 0
+//                     is the whole-window slot of pacopy
 //   choice-list area  pdcopy(0, ...) saves, pdcopy(1, ...) puts back, pdfree
 //   move buffer       getput gets, getputp puts and frees
 //
@@ -85,5 +87,18 @@ enum class ImageSlot : int32_t { empty, held, failed };
 ImageSlot pacopy_slot();
 ImageSlot pdcopy_slot();
 ImageSlot getput_slot();
-// Frees all three slots (the clean-up; tests).
+
+// The numbered whole-window images: 0 is pacopy's slot, 1 to 9 are kept for
+// the programs (which save the window around a sub-dialog in slot 1).
+inline constexpr int32_t kWindowImageSlots = 10;
+// Saves the whole drawing surface into slot k, replacing what it held; a save
+// that cannot get its image leaves the slot empty. A number outside 0 to 9
+// does nothing.
+void window_image_save(int32_t k);
+// Puts the image of slot k back at (0, 0) as a plain copy and frees the slot;
+// an empty slot (or a number outside 0 to 9) changes nothing.
+void window_image_restore(int32_t k);
+ImageSlot window_image_slot(int32_t k);
+
+// Frees every slot (the clean-up; tests).
 void lmimage_reset();

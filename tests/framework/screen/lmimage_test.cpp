@@ -61,6 +61,40 @@ TEST_F(LmimageTest, SecondSaveReplacesTheFirst) {
     EXPECT_EQ(pacopy_slot(), ImageSlot::empty);
 }
 
+// A numbered window image is its own slot beside pacopy's (number 0): a
+// restore puts pixels and cells back and frees the slot, so a second
+// restore changes nothing.
+TEST_F(LmimageTest, NumberedWindowImages) {
+    Fnw(1, 3, 5, "ERSTE");
+    const auto first = pixels();
+    window_image_save(1);
+    EXPECT_EQ(window_image_slot(1), ImageSlot::held);
+    EXPECT_EQ(pacopy_slot(), ImageSlot::empty);
+    box(0, 0, 639, 349, 4);
+    Fnw(1, 3, 5, "ZWEIT");
+    pacopy(0);
+    const auto second = pixels();
+    window_image_restore(1);
+    EXPECT_EQ(pixels(), first);
+    EXPECT_EQ(cell_shadow()->text(3, 1, 5), "ERSTE");
+    EXPECT_EQ(window_image_slot(1), ImageSlot::empty);
+    EXPECT_EQ(pacopy_slot(), ImageSlot::held);
+
+    box(0, 0, 639, 349, 2);
+    const auto third = pixels();
+    for (const int32_t k : {1, 2, -1, kWindowImageSlots}) {
+        window_image_restore(k);
+        EXPECT_EQ(pixels(), third) << k;
+        EXPECT_EQ(window_image_slot(k), ImageSlot::empty) << k;
+    }
+    window_image_save(kWindowImageSlots);
+    EXPECT_EQ(window_image_slot(kWindowImageSlots), ImageSlot::empty);
+    // Number 0 is pacopy's slot.
+    window_image_restore(0);
+    EXPECT_EQ(pixels(), second);
+    EXPECT_EQ(pacopy_slot(), ImageSlot::empty);
+}
+
 TEST_F(LmimageTest, ChoiceListAreaRectangle) {
     struct Case {
         PdListArea area;
