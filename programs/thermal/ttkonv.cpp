@@ -107,8 +107,10 @@ void Ttest() {
         Openan(kCatalogueUnit, flag, len, name, open_exists, form_unformatted, access_direct, kOldCatalogueRecord,
                kCataloguePath, 0);
         if (flag != 1) continue;
+        // Only record 1 is read: "OLD" also opens a catalogue that may not
+        // be written, which "UNKNOWN" would refuse (and end the program).
         flag = 0;
-        Openan(kCatalogueUnit, flag, len, name, open_unknown, form_unformatted, access_direct, kOldCatalogueRecord,
+        Openan(kCatalogueUnit, flag, len, name, open_old, form_unformatted, access_direct, kOldCatalogueRecord,
                kCataloguePath, 0);
         if (flag != 0) continue;
         std::vector<uint8_t> first;

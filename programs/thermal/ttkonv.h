@@ -35,11 +35,12 @@ inline constexpr int32_t kCatalogueRecord = 100;
 inline constexpr int32_t kTtkonvMaxName = 23;
 
 // Checks the three catalogues in the order above and converts each whose
-// record 1 ends in "0000000": the file is tested and opened on unit 10
-// (unformatted, direct access, record length 76, path-table entry 1) and
-// converted in the same folder. A missing file, or one whose record 1
-// cannot be read, is left alone without a message; a file that cannot be
-// opened other than by not existing ends the program (Openan).
+// record 1 ends in "0000000": the file is tested and opened "OLD" on unit
+// 10 (unformatted, direct access, record length 76, path-table entry 1), so
+// that a write-protected catalogue is checked too, and converted in the
+// same folder. A missing file, or one whose record 1 cannot be read, is
+// left alone without a message; a file that cannot be opened other than by
+// not existing ends the program (Openan).
 void Ttest();
 
 // Converts the catalogue named (a DOS path of up to 23 characters, trailing

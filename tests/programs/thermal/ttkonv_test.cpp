@@ -125,6 +125,32 @@ TEST_F(CatalogueTest, CheckConvertsTheOldLayoutOnly) {
     EXPECT_EQ(slurp(catalogue("KLNF2.$$$")), windows);
 }
 
+// A catalogue that may not be written (an installation whose database is
+// write-protected) is read all the same: one in the current layout is left
+// alone, one in the old layout is converted in its folder and stays
+// write-protected; the program goes on.
+TEST_F(CatalogueTest, WriteProtectedCataloguesAreChecked) {
+    const std::string current = converted(records(2));
+    const std::string old = records(2);
+    spit(catalogue("KLND2.$$$"), current);
+    spit(catalogue("KLNF2.$$$"), old);
+    const fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(catalogue("KLND2.$$$"), read_only);
+    fs::permissions(catalogue("KLNF2.$$$"), read_only);
+    const int answer = testfiles::run_unprivileged([&] {
+        try {
+            Ttest();
+        } catch (const ProgramExit&) {
+            return 1;
+        }
+        if (slurp(catalogue("KLND2.$$$")) != current) return 2;
+        if (slurp(catalogue("KLNF2.$$$")) != converted(old)) return 3;
+        if ((fs::status(catalogue("KLNF2.$$$")).permissions() & fs::perms::all) != read_only) return 4;
+        return omni_.count("Error_Message") == 0 ? 0 : 5;
+    });
+    EXPECT_EQ(answer, 0);
+}
+
 // Which first records mark the old layout, and the files in the order the
 // check takes them.
 TEST_F(CatalogueTest, WhatTheCheckTakesForTheOldLayout) {
