@@ -67,6 +67,12 @@ protected:
     static std::string shown(int32_t row, int32_t col, int32_t len) {
         return dos_to_utf8(text_trim_right(cells(row, col, len)));
     }
+    // The screen as it is now, into build/pictures/.
+    static void picture(const char* name) {
+        const fs::path folder = fs::path(SKD_BUILD_DIR) / "pictures";
+        fs::create_directories(folder);
+        EXPECT_TRUE(write_png(*surface(), folder / name));
+    }
     int32_t edit(std::string_view steps) {
         script(steps);
         return edit_description(lines_);
@@ -82,9 +88,7 @@ protected:
 // picture of it is written to build/pictures/description_editor.png.
 TEST_F(DescriptionEditorTest, TheScreenFromTheMasks) {
     peek_after(0, [] {
-        const fs::path folder = fs::path(SKD_BUILD_DIR) / "pictures";
-        fs::create_directories(folder);
-        EXPECT_TRUE(write_png(*surface(), folder / "description_editor.png"));
+        picture("description_editor.png");
         EXPECT_EQ(cells(25, 27, 10), " HAUS-OST ");
         EXPECT_EQ(colours(cell(25, 28)), "7/8");
         EXPECT_EQ(shown(2, 3, 74), " Positionsbeschreibung: bis zu 25 Zeilen mit je 66 Zeichen");
@@ -102,6 +106,21 @@ TEST_F(DescriptionEditorTest, TheScreenFromTheMasks) {
     EXPECT_EQ(edit_description(lines_), 3);  // the dry script: Esc
     EXPECT_EQ(lines_, before);
     EXPECT_EQ(not_found_, 0);
+}
+
+// Down from the last row scrolls the window one line at a time: at line 17
+// it shows lines 3 to 17 (build/pictures/description_editor_scrolled.png).
+TEST_F(DescriptionEditorTest, TheWindowScrollsToTheLineEdited) {
+    script(downs(16) + "key Esc");
+    peek_after(16, [] {
+        picture("description_editor_scrolled.png");
+        for (int32_t k = 1; k <= kListRows; ++k) {
+            EXPECT_EQ(shown(kFirstListRow + k - 1, kFieldColumn, 66), sample(k + 2)) << "row " << k;
+        }
+        EXPECT_EQ(tabelle_area.above, 2);
+    });
+    EXPECT_EQ(edit_description(lines_), 3);
+    EXPECT_EQ(shell_.pending_lines(), 0u);
 }
 
 // What each end of a line's edit does to the line and to the editor.
