@@ -8,6 +8,7 @@
 #include "incl/comdru.h"
 #include "incl/commal.h"
 #include "incl/compos.h"
+#include "incl/kalon1.h"
 #include "incl/loadbind.h"
 #include "incl/loadcomm.h"
 #include "incl/loadmenu.h"
@@ -31,6 +32,7 @@ CHVCOM chvcom;
 COMDRU comdru;
 COMMAL commal;
 COMPOS compos;
+KALON1 kalon1;
 LOADBIND loadbind_area;
 LOADCOMM loadcomm;
 LOADMENU loadmenu;

@@ -88,7 +88,8 @@ extern POSFILES posfiles;
 void Datu(const int32_t& number, const int32_t& file, const int32_t& mode, int32_t& status);
 
 // What the store needs of the screen and of the start-up; each has a default
-// that needs no screen.
+// that needs no screen. A program start (install_program_hooks) puts in the
+// description editor and the messages from the mask file (dat0e.h).
 struct PosStoreHooks {
     // Text lines 1 to 24 of mask `number` of a mask file; false when there
     // is no such mask. Default: no mask (false).

@@ -11,6 +11,7 @@
 #include "framework/loadtransfer/lw_outq.h"
 #include "framework/plot/helpdlg.h"
 #include "framework/plot/picture.h"
+#include "framework/project/dat0e.h"
 #include "framework/project/lmlast.h"
 #include "framework/project/pfad.h"
 #include "framework/project/posstore.h"
@@ -46,5 +47,15 @@ void install_program_hooks() {
         Lwwert(reference, kind, support, load_case, reaction, factor, value, path, text);
     };
     set_rebind_hook([] { Lbakt(3); });
+
+    // The description editor and the store's messages from "..\horz.msk".
+    PosStoreHooks& store = posstore_hooks();
+    store.description_editor = [](Description& lines) { return edit_description(lines); };
+    store.mask_lines = [](std::string_view file, int32_t number, std::array<Text<80>, 24>& lines) {
+        return store_mask_lines(file, number, lines);
+    };
+    store.mask_message = [](std::string_view file, int32_t number, std::string_view fallback) {
+        store_mask_message(file, number, fallback);
+    };
     menuit(0, 120);
 }

@@ -25,16 +25,18 @@
 //   field input      the position choice list (Lmlast) and the free
 //                    reference numbers of the bind table (Numfre)
 //   menu             item 120 grey until a bind table is read
+//   position store   the description editor (Dat0e's screen) and the
+//                    messages of masks 400 and -401 of "..\horz.msk"
 //   about box        omnilib's version reader (versv_record)
 // Hooks whose real routine lies in the same or a lower layer have it as
 // their default and need no installing: the progress window of a batch run
 // (the mask screen), the name field of the take-over (Lmtief), the end of
-// a table's fields (Endc), the clean-up (Endmsk).
+// a table's fields (Endc), the clean-up (Endmsk). The position store's
+// screens are the exception: its defaults draw nothing, so that the store
+// runs without a screen and without mask files.
 //
-// Not yet here, because their routines do not exist yet: the
-// description editor and the store's messages from masks 400 and -401
-// (PosStoreHooks). The window system (WindowSetup) is the program entry's,
-// which sets it when it opens the window. The thermal units'
+// The window system (WindowSetup) is the program entry's, which sets it
+// when it opens the window. The thermal units'
 // screen hooks (row_screen, rule_screen_hook) belong to the program whose
 // screens they draw, which installs them after this routine.
 void install_program_hooks();

@@ -246,3 +246,45 @@ TEST_F(ToolRun, ParallelNewPositionsAreAllKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// The editor stand-in of the chain "OUTQ": the listing of a position, or the
+// print list, as text without its control records.
+TEST_F(ToolRun, TheEditorShowsAListingWithoutItsControlRecords) {
+    const fs::path editor = fs::path(SKD_BUILD_DIR) / "bin" / "redak32";
+    const std::string root = installation();
+    ASSERT_EQ(rzman({"newpos", root, "1", "WÄNDE OST", "KALON1"}).status, 0);
+    const fs::path plan = fs::path(root) / "SKELDAU" / "W1" / "D1";
+    spit(plan / "dat0001.003", "\\   2   0   0 \r\nW\x84rmeschutznachweis\r\n\r\nEnde\r\n");
+    spit(fs::path(root) / "SKELDAU" / "druck.lst", "\\  13   0   0 \r\nDruckliste\r\n");
+    setenv("SKD_ROOT", root.c_str(), 1);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out, says;
+    };
+    const Case cases[] = {
+        // The position's name comes in the window character set (Ä 0xC4).
+        {{"/p", "/s", "KALON1", "/prj", "C:\\SKELDAU\\W1\\D1", "/pos", "W\xC4NDE OST"}, 0,
+         "Wärmeschutznachweis\n\nEnde\n", ""},
+        {{"/s", "KALON1", "/prj", "c:\\skeldau", "/pos", "druck.lst"}, 0, "Druckliste\n", ""},
+        {{"/prj", "C:\\SKELDAU\\W1\\D1", "/pos", "NORD"}, 1, "", "steht nicht im Plan"},
+        {{"/prj", "C:\\SKELDAU\\W7\\D1", "/pos", "NORD"}, 1, "", "Projekt 7 ist nicht vorhanden"},
+        {{"/prj", "C:\\SKELDAU\\ANDERS", "/pos", "NORD"}, 1, "", "kein Planordner"},
+        {{"/prj", "C:\\SKELDAU", "/pos", "fehlt.lst"}, 1, "", "nicht vorhanden"},
+        // A path that leaves the drive is never read.
+        {{"/prj", "C:\\..\\..\\etc", "/pos", "passwd.txt"}, 1, "", "nicht vorhanden"},
+        {{"/x"}, 2, "", "unbekannt"},
+        {{"/prj", "C:\\SKELDAU"}, 2, "", "Aufruf"},
+    };
+    for (const Case& c : cases) {
+        const Ran r = run(editor, c.args);
+        EXPECT_EQ(r.status, c.status) << c.args.back() << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args.back();
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args.back() << " " << c.args.front() << ": " << r.err;
+    }
+    unsetenv("SKD_ROOT");
+}
+
+}  // namespace

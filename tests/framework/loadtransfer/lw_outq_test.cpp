@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 
 #include "framework/files/fmtio.h"
 #include "framework/loadtransfer/loadbind.h"
 #include "framework/loadtransfer/lwerr.h"
 #include "framework/screen/rdmsk.h"
 #include "lt_fixture.h"
-#include "platform/win/codepage.h"
+#include "support/masks.h"
 
 namespace {
 
@@ -44,11 +43,7 @@ protected:
     // The print mask file as the build lays it into the installation: the
     // source in the DOS code page with CR LF.
     void print_mask() {
-        std::ifstream in(std::string(SKD_FIXTURES) + "/../../data/install/SKELDAU/DRURZ.MSK", std::ios::binary);
-        ASSERT_TRUE(in);
-        std::string out, line;
-        while (std::getline(in, line)) out += utf8_to_dos(line) + "\r\n";
-        testfiles::spit(drive_.root() / "SKELDAU" / "DRURZ.MSK", out);
+        ASSERT_TRUE(testfiles::lay_mask_file("SKELDAU/DRURZ.MSK", drive_.root() / "SKELDAU" / "DRURZ.MSK"));
     }
     fs::path open_listing() {
         const fs::path p = drive_.root() / "liste.txt";

@@ -24,6 +24,7 @@
 #include "incl/mpull.h"
 #include "incl/qwmeta.h"
 #include "incl/chain_state.h"
+#include "incl/comdru.h"
 #include "incl/commal.h"
 #include "incl/compos.h"
 #include "incl/loadbind.h"
@@ -36,6 +37,7 @@
 #include "platform/qwin/screen.h"
 #include "platform/trandat/trandat.h"
 #include "support/files.h"
+#include "support/masks.h"
 
 namespace {
 
@@ -66,6 +68,7 @@ protected:
         set_rebind_hook({});
         chain_state.reset();
         reset_handover_hooks();
+        reset_posstore_hooks();
         screen_destroy();
     }
     static std::string cells(int32_t row, int32_t col, int32_t len) { return cell_shadow()->text(row, col, len); }
@@ -109,6 +112,35 @@ TEST_F(ProgramHooksTest, ProgramStartInstallsTheRoutinesOfTheHigherLayers) {
     const int32_t key = rebind_then_x();
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(key, 'x');
+}
+
+// The position store's screens: Dat0e runs the description editor on the
+// masks of "..\horz.msk", and the view-only message comes from mask 400.
+TEST_F(ProgramHooksTest, ProgramStartInstallsTheStoreScreens) {
+    ASSERT_TRUE(testfiles::lay_mask_file("SKELDAU/HORZ.MSK", drive_.root() / "SKELDAU" / "HORZ.MSK"));
+    fs::create_directories(drive_.root() / "SKELDAU" / "P1W");
+    dos_set_current('C', "\\SKELDAU\\P1W");
+    install_program_hooks();
+    HeadlessShell shell;
+    set_shell(&shell);
+    shell.load_script("");  // a dry script closes the window: Esc
+    install_headless_events(shell);
+    Description d;
+    d[0] = Text<66>("alt");
+    EXPECT_EQ(Dat0e(d), 3);
+    EXPECT_EQ(d[0], Text<66>("alt"));
+    EXPECT_EQ(cells(2, 4, 21), "Positionsbeschreibung");
+
+    compos.batch_mode = 3;
+    comdru.param[27] = 1;
+    int32_t status = -1;
+    Pabspr(status);
+    EXPECT_EQ(status, store_view_only);
+    ASSERT_FALSE(shell.events().empty());
+    EXPECT_EQ(shell.events().back().text,
+              "Die Position ist nur zum Ansehen ge\xC3\xB6" "ffnet.\n\rDie \xC3\x84nderungen werden nicht gespeichert.");
+    remove_headless_events();
+    set_shell(nullptr);
 }
 
 // The progress window of a batch run draws on the mask screen without any
