@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "framework/files/openan.h"
@@ -17,6 +16,7 @@
 #include "framework/screen/lmstat.h"
 #include "framework/screen/rdmsk.h"
 #include "incl/kalo.h"
+#include "incl/kalon1.h"
 #include "incl/mpull.h"
 #include "platform/omnilib/omnilib.h"
 #include "programs/kalon1/egawinf.h"
@@ -41,14 +41,7 @@ constexpr std::size_t kBlockLen = KALO::kPreparerLines * kLineLen;
 // The image slot of the screen under the editor.
 constexpr int32_t kEditorSlot = 1;
 
-std::function<int32_t()>& menu_state_reader() {
-    static std::function<int32_t()> reader;
-    return reader;
-}
-bool new_calculation() {
-    const auto& reader = menu_state_reader();
-    return reader && reader() == kNewCalculation;
-}
+bool new_calculation() { return kalon1.menu_state == kNewCalculation; }
 
 // The print options of the header words.
 constexpr int32_t kPreparerBlock = 30;
@@ -285,8 +278,6 @@ void store_field(int32_t f, const Text<60>& text) {
 }
 
 }  // namespace
-
-void set_kln3q_menu_state(std::function<int32_t()> reader) { menu_state_reader() = std::move(reader); }
 
 void Kln3q(int32_t& code) { PrintOptions().run(code); }
 

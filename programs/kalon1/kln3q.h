@@ -20,11 +20,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 // The step on masks 79 (the table frame), 77 (the screen) and 80 (the button
 // labels in lines 2, 6, 7 and 8) of "KLNMAS.MSK", help entry -176. A new
-// calculation first takes the preparer block from "KLNAUFS.BIN" when the
+// calculation (menu state 1 of the shell state, incl/kalon1.h) first takes the preparer block from "KLNAUFS.BIN" when the
 // file exists (a file that cannot be read as one record of the four lines is
 // reported and passed over). code: 3 leave (nothing written), 5 back to the
 // step before, 0 or 1 go on; the last three write the preparer block to
@@ -36,9 +35,3 @@ void Kln3q(int32_t& code);
 // lines 3 to 6 at column 40, rows 11 to 14, the preparer lines at column 40,
 // rows 18 to 21. Changes the data area only.
 void Kln3w();
-
-// Whether the step runs for a new calculation (menu state 1 of the main
-// program). KALON1's main program installs the reader of its menu state;
-// without one (an empty function restores that) every calculation counts as
-// an existing one.
-void set_kln3q_menu_state(std::function<int32_t()> reader);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "framework/files/pathtab.h"
+#include "incl/kalon1.h"
 #include "kalon1_screen_fixture.h"
 #include "platform/qwin/surface.h"
 #include "programs/thermal/workfile.h"
@@ -30,7 +31,7 @@ protected:
         new_position();
     }
     void TearDown() override {
-        set_kln3q_menu_state({});
+        kalon1.reset();
         Kalon1ScreenTest::TearDown();
     }
 
@@ -43,8 +44,8 @@ protected:
         kalo.word(KALO::kWordComponents) = 1;
         kalo.cond_flags(1) = KALO::kCondResults;
         set_path_entry(1, "C:\\");
-        menu_state_ = kNewCalculation;
-        set_kln3q_menu_state([this] { return menu_state_; });
+        kalon1.reset();
+        kalon1.menu_state = kNewCalculation;
         std::error_code ec;
         fs::remove(preparer_file(), ec);
     }
@@ -91,7 +92,6 @@ protected:
         return s;
     }
 
-    int32_t menu_state_ = kNewCalculation;
     std::vector<std::string> polls_;
 };
 
@@ -249,7 +249,7 @@ TEST_F(Kln3qTest, EndCodesAndThePreparerFile) {
     const std::string old_file(300, 'z');
     for (const EndCase& k : cases) {
         new_position();
-        menu_state_ = kExisting;
+        kalon1.menu_state = kExisting;
         testfiles::spit(preparer_file(), old_file);
         kalo.preparer(1) = Text<30>("Ing.-B\x81ro Beispiel");
         kalo.preparer(4) = Text<30>("Tel. 0123 4567");
@@ -289,7 +289,7 @@ TEST_F(Kln3qTest, NewCalculationTakesThePreparerFile) {
     for (const ReadCase& k : cases) {
         new_position();
         omni_.clear();
-        menu_state_ = k.menu_state;
+        kalon1.menu_state = k.menu_state;
         kalo.preparer(1) = Text<30>("alt");
         if (!k.file.empty() || std::string_view(k.what) == "an empty file") testfiles::spit(preparer_file(), k.file);
         EXPECT_EQ(run("key Esc"), 3) << k.what;
