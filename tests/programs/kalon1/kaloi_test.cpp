@@ -149,6 +149,14 @@ void layer(int32_t c, int32_t j, std::string_view text, std::string_view code, f
     kalo.layer_value(c, j, KALO::kLvR) = r;
 }
 
+// A material code: the 11-character text, characters 12 and 13, the group
+// (14-15) and the three catalogue numbers (16-27).
+std::string code(std::string_view text, int32_t group, int32_t line, const char* flags = "  ") {
+    std::string t(text);
+    t.resize(11, ' ');
+    return fmt_line("(A11,A2,I2,3I4)", t, std::string(flags), group, line, 0, 0);
+}
+
 // An outer wall of three layers, a group-10 air layer among them.
 void wall(int32_t c, std::string_view name) {
     kalo.comp_name(c) = dos<23>(name);
@@ -157,11 +165,12 @@ void wall(int32_t c, std::string_view name) {
     kalo.sub_kind(c) = 1;
     kalo.side_temp(c, 1) = 20;
     kalo.side_temp(c, 2) = -10;
-    kalo.layer_count(c) = 4;
-    layer(c, 1, "Kalkgipsputz", "   1400        0   0   0   0", 0, 0.7f, 0.015f, 0.021f);
-    layer(c, 2, "Kalksandstein", "   1800       7   0   0   0", 0, 0.99f, 0.24f, 0.242f);
-    layer(c, 3, "Mineralfaser", "     30       0   0   0   0", 0, 0.04f, 0.12f, 3.0f);
-    layer(c, 4, "Luftschicht", "            10 406   0   0", 1, 0, 0, 0.17f);
+    kalo.layer_count(c) = 5;
+    layer(c, 1, "Kalkgipsputz", code("   1400", 0, 0), 0, 0.7f, 0.015f, 0.021f);
+    layer(c, 2, "Kalksandstein", code("   1800", 7, 12), 0, 0.99f, 0.24f, 0.242f);
+    layer(c, 3, "Mineralfaser", code("     30", 5, 3), 0, 0.04f, 0.12f, 3.0f);
+    layer(c, 4, "Luftschicht", code("", 10, 406), 0, 0.5f, 0.04f, 0.17f);
+    layer(c, 5, "Wärmedämmputz", code("    350", 0, 0), 1, 0.07f, 0.03f, 0.4f);
     kalo.comp_value(c, KALO::kRsi) = 0.13f;
     kalo.comp_value(c, KALO::kR) = 3.433f;
     kalo.comp_value(c, KALO::kRse) = 0.04f;
@@ -435,7 +444,7 @@ TEST_F(KaloiTest, ListingMatchesTheReference) {
         {"boundary layer, ventilated air layer, layer order and the partial-k flag",
          [] {
              kalo.boundary_layer(1) = 3;
-             kalo.material_code(1, 4) = dos<27>("            10 408   0   0");
+             kalo.material_code(1, 4) = dos<27>(code("", 10, 408));
              kalo.type_bits(1) &= ~KALO::kTypeOrder;
              kalo.kind_flags(1) |= KALO::kKindPartialK;
              kalo.split_layer(1) = 2;
@@ -501,30 +510,30 @@ TEST_F(KaloiTest, ListingMatchesTheReference) {
 
 TEST_F(KaloiTest, ValuesThatCannotBeComputedShowDashes) {
     demo_position();
+    // A/V over a volume of 0, and values of a damaged file that are not
+    // numbers.
     kalo.word(23) = 1;
     kalo.word(35) = 1;
     kalo.real(80) = 420.0f;
     kalo.real(81) = 0.0f;
-    // A two-part component whose permitted k is 0 (a fixed type of no value).
-    kalo.flag3(1) = KALO::kF3TwoPart | KALO::kF3Insert1;
-    kalo.zone_layer(1, 1) = 2;
-    kalo.zone_layer(1, 2) = 3;
-    kalo.type_bits(1) = KALO::kTypeOrder | KALO::type_bit(10);
-    kalo.sub_kind(1) = 37;
-    kalo.word(13) = 1;
+    kalo.comp_value(1, KALO::kR) = NAN;
+    kalo.comp_value(1, KALO::kK) = INFINITY;
     store();
     kalo.reset();
     int32_t status = -1;
     const std::string out = list(status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(out.find("NaN"), std::string::npos);
-    EXPECT_EQ(out.find("Inf"), std::string::npos);
-    rdmsk(Text<12>("KLNAUS.MSK"), 132);
-    for (int32_t l : {4, 5}) {
+    for (const char* bad : {"NaN", "Inf"}) EXPECT_EQ(out.find(bad), std::string::npos) << bad;
+    const auto expect_line = [&](int32_t mask, int32_t l, int32_t col, int32_t width) {
+        rdmsk(Text<12>("KLNAUS.MSK"), mask);
         Text<80> line = msktxt(l);
-        line.set_slice(33, 40, "--------");
+        line.set_slice(col, col + width - 1, std::string(width, '-'));
         EXPECT_NE(out.find(std::string(line.slice(1, 66)) + "\r\n"), std::string::npos) << line.view();
-    }
+    };
+    expect_line(132, 4, 33, 8);
+    expect_line(132, 5, 33, 8);
+    expect_line(11, 15, 17, 7);
+    expect_line(11, 8, 17, 7);
 }
 
 TEST_F(KaloiTest, ListsExactlyTheWorkFileItLoads) {
