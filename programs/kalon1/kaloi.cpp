@@ -464,7 +464,6 @@ void zone_block(Writer& w, int32_t c) {
 }
 
 void opaque_body(Writer& w, int32_t c) {
-    const int32_t n = layers(c);
     if (has_layers(c)) layer_table(w, c);
     if (kalo.has_kind(c, KALO::kKindPartialK)) {
         if (has_layers(c)) {
@@ -510,7 +509,6 @@ void opaque_body(Writer& w, int32_t c) {
         if (ListingSketchHook& hook = listing_sketch_hook()) hook(x, y, width, height, c, mode);
         w.mask(11);
     }
-    (void)n;
 }
 
 void component(Writer& w, int32_t c) {

@@ -411,6 +411,15 @@ TEST_F(KaloiTest, ListingMatchesTheReference) {
              kalo.layer_value(1, 2, KALO::kLvLambda) = 0.18f;
              kalo.comp_value(1, KALO::kK) = 0.6f;
          }},
+        {"simplified method: the solar factor is the window's own, 0 without type 5",
+         [] {
+             kalo.word(23) = 1;
+             kalo.word(1) = 5;
+             window(4, "Dachfenster", 1.4f, 0.6f, 0);
+             kalo.type_bits(4) = KALO::type_bit(6);
+             window(5, "Fenster West", 1.4f, 0.6f, 1);
+             kalo.layer_value(2, 1, KALO::kLvWindowOrient) = 7;
+         }},
         {"simplified method with a volume of 0",
          [] {
              kalo.word(23) = 1;
