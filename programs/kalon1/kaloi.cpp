@@ -125,7 +125,9 @@ float required_r(float k, float surfaces) {
     return 1.0f / k - surfaces;
 }
 
-// Sub-kinds that carry a line of their own and the mask line of its text.
+// The sub-kinds that have a text of their own (2 to 4, 12, 21, 22, 31 to
+// 36) get a sub-kind line; any other code, 37 to 39 among them, none: their
+// mask lines hold the orientation pieces and the texts of sub-kinds 3 and 4.
 bool listed_sub_kind(int32_t s) { return s == 2 || s == 3 || s == 4 || s == 12 || s == 21 || s == 22 || (s >= 31 && s <= 36); }
 
 // Steps 1 and 2 of a component: control record and name line; returns the
