@@ -8,6 +8,9 @@
 // own; the reference checks the layout.
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -33,6 +36,8 @@
 #include "programs/thermal/rules.h"
 #include "programs/thermal/workfile.h"
 #include "support/files.h"
+
+extern char** environ;
 
 namespace {
 
@@ -244,10 +249,20 @@ protected:
     // What the reference renders from the position as Kaloi loaded it.
     std::string reference() {
         testfiles::spit(drive_.root() / "values", values_of_kalo());
-        const std::string cmd = "python3 '" + kReference.string() + "' '" + kMaskFile.string() + "' '" +
-                                (drive_.root() / "values").string() + "' '" + (drive_.root() / "expected").string() +
-                                "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        // An argument vector, so that no path of the checkout is read by a shell.
+        std::vector<std::string> args{"python3", kReference.string(), kMaskFile.string(),
+                                      (drive_.root() / "values").string(), (drive_.root() / "expected").string()};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        int st = -1;
+        const bool started = posix_spawnp(&pid, "python3", nullptr, nullptr, argv.data(), environ) == 0;
+        EXPECT_TRUE(started) << "python3";
+        if (started) {
+            EXPECT_EQ(waitpid(pid, &st, 0), pid);
+        }
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << kReference;
         return testfiles::slurp(drive_.root() / "expected");
     }
 
