@@ -174,6 +174,28 @@ TEST_F(DescriptionEditorTest, WithoutTheTableMaskNothingIsEdited) {
     EXPECT_EQ(not_found_, 1);
 }
 
+// Label values of mask 301 outside the screen are cut: a count above the
+// 12 pairs the 24 lines hold, a place beyond the last column or row; the
+// labels inside are drawn and the editor works.
+TEST_F(DescriptionEditorTest, LabelValuesOutsideTheScreenAreCut) {
+    std::string file = testfiles::slurp(horz());
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"\r\n 2 0 4\r\n", "\r\n 99 0 6\r\n"}, {"\r\n23 0 0\r\n", "\r\n0 90 0\r\n"}}) {
+        const std::size_t at = file.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        file.replace(at, from.size(), to);
+    }
+    // A third pair: row 40.
+    const std::size_t end = file.find("\r\n#", file.find("  301 "));
+    file.insert(end, "\r\n40 5 10\r\nzu tief");
+    testfiles::spit(horz(), file);
+    EXPECT_EQ(edit("text Neu\nkey Enter"), 0);
+    EXPECT_EQ(lines_[0], Text<66>("Neu"));
+    EXPECT_EQ(shown(2, 3, 74), " Positionsbeschreibung: bis zu 25 Zeilen mit je 66 Zeichen");
+    EXPECT_EQ(shown(23, 3, 74), "");
+    EXPECT_EQ(not_found_, 0);
+}
+
 // The store's view-only message takes its caption and lines from mask 400
 // by the batch mode, the read-only message is mask -401; the current mask
 // stays. Without the file, or without the mask in it, the texts the store
