@@ -348,6 +348,31 @@ TEST_F(PosssTest, MoreThanFifteenMatchesScroll) {
     }
 }
 
+TEST_F(PosssTest, ACountBeyondTheListFileShowsBlankLinesThatChooseNothing) {
+    for (const int32_t count : {5, 100000, INT32_MAX}) {
+        fresh();
+        fresh_plan();
+        list_file({"HAUS A", "HAUS B", "HAUS C"});
+        const int32_t col = count > kSearchListLines ? 58 : 59;
+        const Chosen blank = choose(count, "click 12 62", 5, [col] {
+            EXPECT_EQ(cells(10, col, 18), " HAUS C           ");
+            EXPECT_EQ(cells(11, col, 18), std::string(18, ' '));
+        });
+        EXPECT_EQ(blank.exit_code, 1) << count;
+        EXPECT_EQ(blank.name, "") << count;
+        EXPECT_EQ(blank.number, 0) << count;
+        list_file({"HAUS A", "HAUS B", "HAUS C"});
+        const Chosen third = choose(count, "text 3\nkey Enter");
+        EXPECT_EQ(third.name, "HAUS C") << count;
+    }
+    // The list holds no more than the 200 positions of a plan.
+    fresh();
+    fresh_plan();
+    list_file({"HAUS A"});
+    const Chosen none = choose(INT32_MAX, "key Esc", 5, [] { EXPECT_EQ(mpull.total, 200); });
+    EXPECT_EQ(none.exit_code, 3);
+}
+
 TEST_F(PosssTest, NoMatchShowsNoListAndTheBatchChoiceKeepsItsFile) {
     list_file({"HAUS A"});
     const Chosen none = choose(0, "");
