@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Forwin/menu.h"
 #include "framework/project/pfad.h"
 #include "framework/project/plan.h"
 #include "framework/files/progend.h"
@@ -95,6 +96,7 @@ public:
         set_shell(&shell_);
         set_window_setup(&win_);
         set_program_arguments({});
+        menu_reset();
         throw_on_exit();
 
         const fs::path c = drive_.root();
