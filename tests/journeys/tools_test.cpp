@@ -288,3 +288,25 @@ TEST_F(ToolRun, TheEditorShowsAListingWithoutItsControlRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lister of what a fresh installation holds: every mask file with its
+// masks and the help index with its entries.
+TEST_F(ToolRun, TheListerShowsTheMasksAndHelpEntriesOfAnInstallation) {
+    const fs::path lister = fs::path(SKD_BUILD_DIR) / "bin" / "skdlist";
+    const std::string root = installation();
+    const Ran r = run(lister, {root});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* line : {"SKELDAU/HORZ.MSK: 7 300 301 400 401\n", "SKELDAU/DRURZ.MSK: 100\n",
+                             "SKELDAU/P1W/KLNMAS.MSK: 70 71 72 73 ", "SKELDAU/P1W/kalosn.num: 3 6 14 "})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    // A mask file of its own: a blank number line is mask 0, a second
+    // separator is no mask, a number line that does not read is passed over.
+    spit(fs::path(root) / "EIGEN.MSK", "Kopf\r\n#\r\n   12 Eins\r\n#\r\n#\r\n  x1 \r\n#\r\n      \r\n#\r\n");
+    EXPECT_NE(run(lister, {root}).out.find("EIGEN.MSK: 12 0\n"), std::string::npos);
+    EXPECT_EQ(run(lister, {}).status, 2);
+    EXPECT_EQ(run(lister, {root + "/fehlt"}).status, 2);
+}
+
+}  // namespace
