@@ -115,6 +115,19 @@ int32_t nint(float v) { return static_cast<int32_t>(std::lround(std::clamp(v, -2
 // The list as the event reader sees it.
 class EventList final : public ReakbdList {
 public:
+    int32_t bar_click() override {
+        const int32_t bar = bar_col();
+        if (mpull.scrolls == 0 || skd_mqw.cursor_col < bar || skd_mqw.cursor_col > bar + 2 ||
+            skd_mqw.cursor_row < mpull.list_row || skd_mqw.cursor_row >= mpull.list_row + size())
+            return 0;
+        Lmpscr(0, "", 0);
+        // The thumb is not dragged by a click: the list stays.
+        if (mpull.thumb_drag != 0) {
+            mpull.thumb_drag = 0;
+            Lmscpf(2);
+        }
+        return mpull.scroll_state > 0 ? 2 : 1;
+    }
     bool open() const override { return mpull.working_kind > 0; }
     int32_t entry_at(int32_t row, int32_t column) const override {
         const int32_t r = skd_mqw.cursor_row, c = skd_mqw.cursor_col;

@@ -368,6 +368,11 @@ void Reakbd(int32_t& key, std::span<char> text, const int32_t& length) {
                     continue;
                 }
                 if (repeated != 0) continue;
+                if (const int32_t bar = g_list->bar_click(); bar != 0) {
+                    if (bar == 1) continue;
+                    key = 0;
+                    return;
+                }
             }
             if (state == 2) {
                 m.scan_code = 28;

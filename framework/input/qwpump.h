@@ -90,6 +90,12 @@ public:
     // An entry is chosen by a click (click true) or Enter. Returns the key
     // for Reakbd to return (13 ends the field) or -1 to read on.
     virtual int32_t choose(int32_t entry, bool click, bool repeated) = 0;
+    // A click at the cursor cell beside the entries: 0 when it was not on
+    // the scroll bar of a list that scrolls, 1 on the bar without a scroll
+    // (the thumb, or nothing left to scroll), 2 when the list scrolls (an
+    // arrow or beside the thumb): field input then returns to the program,
+    // which supplies the entries of the new first visible entry.
+    virtual int32_t bar_click() { return 0; }
 };
 void set_reakbd_list(ReakbdList* list);
 

@@ -468,6 +468,10 @@ void Strinp(const int32_t& cursor_col, const int32_t& first_col, std::span<char>
                 break;
 
             case Step::keys: {
+                // Resumed after a scroll of the list, with the program's new
+                // entries: the scroll is completed (the new entries drawn)
+                // before the next event is read.
+                if (mpull.scroll_state > 0) field_list_scroll(0, text, len);
                 if (mpull.help_text != 0 || mpull.help_picture != 0) menuit(1, 111);
                 if (!list_at_open_field() && row != 25) {
                     menuit(1, 109);
