@@ -494,6 +494,7 @@ Desc change_description() {
     const int32_t code = Dat0e(w.lines);
     if (code == 3) {
         Plnfre(2);
+        if (w.copy == 0) release_claim(compos.number);
         return Desc::menu;
     }
     if (code == 5) return Desc::back;
@@ -610,6 +611,20 @@ Next change_or_copy(bool back) {
         Plnfre(1);
         return Next::menu;
     };
+    // The copy panel with the target name (a copy), or its rows cleared.
+    auto draw_panel = [](const int32_t& flag) {
+        if (w.copy == 1) {
+            rdmsk(menu_file(), kCopyPanelMask);
+            Mask0(5, 11, w.name, Text<50>(msktxt(1).view().substr(0, 50)), Text<50>(), Text<50>(), msktxt(2),
+                  Text<80>());
+            w.target = w.name;
+            Text<16> res = w.target;
+            int32_t c = 0;
+            Alfein(27, 18, 16, w.target.view(), std::string(80, ' '), c, flag, res);
+        } else {
+            Lmfill(18, 2, 6, 78, 2);
+        }
+    };
     for (;;) {
         Eas();
         rdmsk(menu_file(), kChangeHeadingMask);
@@ -675,6 +690,10 @@ Next change_or_copy(bool back) {
                     mpull.yes_no = 1;
                     float value = static_cast<float>(w.copy), result = value;
                     Numein(38, 16, 2, "I1", value, 1, code, flag, result, 0, 1);
+                    mpull.yes_no = 0;
+                    // The field leaves its "JA"/"NEIN" list on the screen
+                    // (three columns right of it); nothing else lies there.
+                    if (flag == 2) Lmfill(15, 40, 4, 12, 2);
                     if (flag == 1) {
                         at = At::panel;
                         break;
@@ -683,27 +702,18 @@ Next change_or_copy(bool back) {
                     if (field_end(code, At::stop, At::name, at, restart)) break;
                     const int32_t answer = static_cast<int32_t>(std::lround(result));
                     if (code == 0 && answer != w.copy) {
+                        // The fields after the switch drawn anew, then on
+                        // at the target (a copy) or the end stop.
                         w.copy = answer;
                         if (w.copy == 1) mpull.pos_built = 0;
-                        flag = 1;
-                        at = At::panel;
-                        break;
+                        const int32_t display = 1;
+                        draw_panel(display);
                     }
                     at = w.copy == 1 ? At::target : At::stop;
                     break;
                 }
                 case At::panel:
-                    if (w.copy == 1) {
-                        rdmsk(menu_file(), kCopyPanelMask);
-                        Mask0(5, 11, w.name, Text<50>(msktxt(1).view().substr(0, 50)), Text<50>(), Text<50>(),
-                              msktxt(2), Text<80>());
-                        w.target = w.name;
-                        Text<16> res = w.target;
-                        int32_t c = 0;
-                        Alfein(27, 18, 16, w.target.view(), std::string(80, ' '), c, flag, res);
-                    } else {
-                        Lmfill(18, 2, 6, 78, 2);
-                    }
+                    draw_panel(flag);
                     at = At::stop;
                     break;
                 case At::target: {

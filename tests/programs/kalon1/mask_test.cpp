@@ -108,7 +108,7 @@ TEST_F(MaskTest, ChoicesReturnTheirStates) {
 TEST_F(MaskTest, TheMenuShowsTheProgramEntriesAndTheFooters) {
     comdru.footer[0] = Text<80>("Fusszeile eins");
     script("");
-    peek_after(0, [] {
+    peek_after(10, [] {
         EXPECT_EQ(cells(21, 3, 14), "Fusszeile eins");
         save_picture("kalon1_menu");
         EXPECT_EQ(mpull.display[4].view().substr(0, 28), " Datenbank                 5");
@@ -244,8 +244,11 @@ TEST_F(MaskTest, AChangeTakesThePositionAndFetchesItsDescription) {
     rec.replace(95, 6, "      ");
     plan_.replace(0, 400, rec);
     write_plan();
+    // A work file left from another position is not taken for this one's.
+    testfiles::spit(work() / "arb1", "von einer anderen Position");
     script("text 2\nkey Enter\ntext WAND\nkey Enter\nkey PgDn\nkey Enter");
     run_mask();
+    EXPECT_FALSE(fs::exists(work() / "arb1"));
     EXPECT_EQ(kalon1.menu_state, 3);
     EXPECT_EQ(compos.number, 1);
     EXPECT_EQ(compos.file_flags.view().substr(0, 7), "1000000");
@@ -254,6 +257,30 @@ TEST_F(MaskTest, AChangeTakesThePositionAndFetchesItsDescription) {
     EXPECT_EQ(plan_column(1, 96, 3), "ich");
     EXPECT_EQ(testfiles::slurp(work() / "arb0").substr(0, 21), "Beschreibung der Wand");
     EXPECT_FALSE(skd_pos.on(plan_loaded));
+}
+
+// A copy: the first free number, blank titles, the source's description,
+// file flags 3 and 7 "0", and both plan slots given back; the source keeps
+// its record.
+TEST_F(MaskTest, ACopyGetsTheFirstFreeNumber) {
+    put(1, Pos{"WAND", "Q.407", "10100010000000000000"});
+    testfiles::spit(plan_folder() / "dat0001.000", "Beschreibung der Wand\r\n");
+    script("text 2\nkey Enter\ntext WAND\nkey Enter\nkey Down\ntext J\nkey Enter\ntext KOPIE\nkey Enter\nkey Enter");
+    peek_after(10, [] {
+        EXPECT_EQ(cells(12, 5, 11), "Quelle:    ");
+        save_picture("kalon1_copy");
+    });
+    run_mask();
+    EXPECT_EQ(kalon1.menu_state, 3);
+    EXPECT_EQ(compos.number, 2);
+    EXPECT_EQ(compos.name.view(), "KOPIE           ");
+    EXPECT_TRUE(compos.title1.blank());
+    EXPECT_TRUE(compos.title2.blank());
+    EXPECT_EQ(compos.file_flags.view().substr(0, 7), "1000000");
+    EXPECT_EQ(testfiles::slurp(work() / "arb0").substr(0, 21), "Beschreibung der Wand");
+    EXPECT_FALSE(skd_pos.on(plan_loaded));
+    EXPECT_EQ(plan_column(1, 96, 6), "tester");
+    EXPECT_EQ(plan_column(2, 346, 16), std::string(16, ' '));
 }
 
 TEST_F(MaskTest, AnUnknownNameOnTheChangeScreenIsNotFound) {
