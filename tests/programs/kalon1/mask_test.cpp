@@ -63,6 +63,18 @@ protected:
             ADD_FAILURE() << "the program ended with " << e.code;
         }
     }
+    // Line n of the batch control file, its trailing blanks dropped.
+    std::string stapcom_line(std::size_t n) const {
+        const std::string f = testfiles::slurp(work() / "STAPCOM");
+        std::size_t at = 0;
+        for (std::size_t i = 1; i < n && at != std::string::npos; ++i) {
+            at = f.find('\n', at);
+            if (at != std::string::npos) ++at;
+        }
+        if (at == std::string::npos) return {};
+        std::string line = f.substr(at, f.find_first_of("\r\n", at) - at);
+        return line.substr(0, line.find_last_not_of(' ') + 1);
+    }
     bool stapcom_written() const { return fs::file_size(work() / "STAPCOM") > 0; }
     std::string plan_column(int32_t n, int32_t col, int32_t len) const {
         const std::string p = testfiles::slurp(plan_folder() / "PLANN");
@@ -130,6 +142,9 @@ TEST_F(MaskTest, EscLeavesKalon1) {
         EXPECT_EQ(chained_, std::vector<std::string>{"ENDE"}) << protect;
         EXPECT_EQ(stapcom_written(), protect == 0) << protect;
         EXPECT_EQ(fs::exists(plan_folder() / "LPOSN"), protect == 0) << protect;
+        if (protect == 0) {
+            EXPECT_EQ(stapcom_line(22), "1");  // the batch mode: the menu state
+        }
         const std::vector<OmniCall> calls = omni_.calls("Is_Projekt_Schreibgeschuzt");
         ASSERT_FALSE(calls.empty());
         EXPECT_NE(calls.back().args[0].find("plann1"), std::string::npos);
@@ -283,6 +298,24 @@ TEST_F(MaskTest, ACopyGetsTheFirstFreeNumber) {
     EXPECT_EQ(plan_column(2, 346, 16), std::string(16, ' '));
 }
 
+// A name with "*" or "?" opens the search list; its choice is the name.
+TEST_F(MaskTest, AWildcardOpensTheSearchList) {
+    put(1, Pos{"WAND", "Q.407", "10100010000000000000"});
+    std::string asked;
+    mask_hooks().search_list = [&asked](int32_t&, Text<16>& name, int32_t& number, int32_t&, int32_t state,
+                                        const Text<5>&, int32_t& nav) {
+        asked = std::string(name.view()) + std::to_string(state);
+        name = Text<16>("WAND");
+        number = 1;
+        nav = 0;
+    };
+    script("text 2\nkey Enter\ntext W*\nkey Enter\nkey PgDn\nkey Enter");
+    run_mask();
+    EXPECT_EQ(asked, "W*              3");
+    EXPECT_EQ(kalon1.menu_state, 3);
+    EXPECT_EQ(compos.name.view(), "WAND            ");
+}
+
 TEST_F(MaskTest, AnUnknownNameOnTheChangeScreenIsNotFound) {
     script("text 2\nkey Enter\ntext FEHLT\nkey Enter\nbox ok\nkey Esc\nkey Esc");
     run_mask();
@@ -311,6 +344,8 @@ TEST_F(MaskTest, TheOutputOfAPosition) {
         EXPECT_EQ(kalon1.menu_state, c.state) << c.flags;
         EXPECT_EQ(chained_, c.chained) << c.flags;
         EXPECT_TRUE(stapcom_written());
+        EXPECT_EQ(stapcom_line(22), std::to_string(c.state)) << c.flags;
+        EXPECT_EQ(stapcom_line(25), "1") << c.flags;  // the position number
         EXPECT_TRUE(fs::exists(plan_folder() / "LPOSN"));
     }
     // A position marked as temporarily saved is not offered.
