@@ -369,11 +369,38 @@ NameField load_name_field(int32_t heading) {
 }
 
 // Menu state 1. Returns done with the position prepared, else menu.
-Next new_position() {
-    mpull.pos_built = 0;
-    for (auto& l : w.lines) l = Text<kDescriptionWidth>();
-    w.number = 0;
-    w.name = Text<16>();
+// The description of a new position: Esc leaves to the menu, PgUp goes
+// back to the name screen, any other end keeps the lines in "arb0".
+enum class Desc { done, menu, back };
+Desc new_description() {
+    const int32_t code = Dat0e(w.lines);
+    if (code == 3) {
+        Plnfre(2);
+        return Desc::menu;
+    }
+    if (code == 5) return Desc::back;
+    int32_t st = 0;
+    Dat0as(unit1(), w.lines, st, 0);
+    for (const char* a : {"arb16", "arb17"}) fsys::unlink(std::string(path_entry(4)) + a);
+    kalon1.menu_state = 1;
+    return Desc::done;
+}
+
+// Menu state 1, from its start or (description_first) from the
+// description of the position taken last.
+Next new_position(bool description_first) {
+    if (description_first) {
+        switch (new_description()) {
+            case Desc::done: return Next::done;
+            case Desc::menu: return Next::menu;
+            case Desc::back: break;
+        }
+    } else {
+        mpull.pos_built = 0;
+        for (auto& l : w.lines) l = Text<kDescriptionWidth>();
+        w.number = 0;
+        w.name = Text<16>();
+    }
     for (;;) {  // the name screen
         const NameField f = load_name_field(kNewHeadingMask);
         int32_t flag = 1;
@@ -465,23 +492,12 @@ Next new_position() {
                     compos.file1_name = w.files[1];
                     kalon1.input_step = 0;
                     write_handover(false);
-                    // The description.
-                    const int32_t dcode = Dat0e(w.lines);
-                    if (dcode == 3) {
-                        Plnfre(2);
-                        return Next::menu;
+                    switch (new_description()) {
+                        case Desc::done: return Next::done;
+                        case Desc::menu: return Next::menu;
+                        case Desc::back: again = true; break;
                     }
-                    if (dcode == 5) {
-                        again = true;
-                        break;
-                    }
-                    int32_t st = 0;
-                    Dat0as(unit1(), w.lines, st, 0);
-                    for (const char* a : {"arb16", "arb17"}) {
-                        fsys::unlink(std::string(path_entry(4)) + a);
-                    }
-                    kalon1.menu_state = 1;
-                    return Next::done;
+                    break;
                 }
             }
         }
@@ -489,7 +505,6 @@ Next new_position() {
 }
 
 // The description step of a change or copy; 5 goes back to the screen.
-enum class Desc { done, menu, back };
 Desc change_description() {
     const int32_t code = Dat0e(w.lines);
     if (code == 3) {
@@ -886,19 +901,7 @@ void Mask() {
         }
         Next next = Next::done;
         if (kalon1.menu_state == 1) {
-            if (back) {
-                // The description of the new position again.
-                const int32_t code = Dat0e(w.lines);
-                if (code == 3) next = Next::menu;
-                else if (code == 5) next = new_position();
-                else {
-                    int32_t st = 0;
-                    Dat0as(unit1(), w.lines, st, 0);
-                    kalon1.menu_state = 1;
-                }
-            } else {
-                next = new_position();
-            }
+            next = new_position(back);
         } else if (kalon1.menu_state == 3) {
             next = change_or_copy(back);
         } else if (kalon1.menu_state == 4) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/files/progend.h"
+#include "framework/project/posstore.h"
 #include "framework/project/progentry.h"
 #include "incl/commal.h"
 #include "incl/kalon1.h"
@@ -28,6 +29,7 @@ protected:
     }
     void TearDown() override {
         reset_mask_hooks();
+        reset_posstore_hooks();
         clear_program_entries();
         kalon1.reset();
         PlanSearchTest::TearDown();
@@ -237,17 +239,37 @@ TEST_F(MaskTest, LeavingAPositionReleasesIt) {
 }
 
 // Going back from the first input step of a new position shows its
-// description again and returns the same state.
+// description again; going back from there shows its name screen.
 TEST_F(MaskTest, GoingBackShowsTheDescriptionAgain) {
-    compos.name = Text<16>("NEU");
-    compos.number = 3;
-    kalon1.menu_state = 1;
-    kalon1.navigation = 5;
-    script("");
-    run_mask();
-    EXPECT_EQ(kalon1.menu_state, 1);
-    EXPECT_EQ(compos.number, 3);
-    EXPECT_TRUE(chained_.empty());
+    const struct {
+        int32_t editor;
+        const char* keys;
+        int32_t state;
+        std::vector<std::string> chained;
+    } cases[] = {
+        {1, "", 1, {}},
+        {5, "key Esc\nkey Esc", 1, {"ENDE"}},
+    };
+    for (const auto& c : cases) {
+        fresh_menu();
+        int32_t edited = 0;
+        posstore_hooks().description_editor = [&edited, &c](Description&) {
+            ++edited;
+            return c.editor;
+        };
+        testfiles::spit(work() / "arb16", "alt");
+        compos.name = Text<16>("NEU");
+        compos.number = 3;
+        kalon1.menu_state = 1;
+        kalon1.navigation = 5;
+        script(c.keys);
+        run_mask();
+        EXPECT_EQ(edited, 1) << c.editor;
+        EXPECT_EQ(kalon1.menu_state, c.state) << c.editor;
+        EXPECT_EQ(chained_, c.chained) << c.editor;
+        EXPECT_EQ(fs::exists(work() / "arb16"), c.editor == 5) << c.editor;
+        EXPECT_EQ(compos.number, 3);
+    }
 }
 
 TEST_F(MaskTest, AChangeTakesThePositionAndFetchesItsDescription) {
