@@ -504,6 +504,21 @@ Next new_position(bool description_first) {
     }
 }
 
+// The list button " * " of a name field (17 cells right of the field), in
+// the edit pass: a hit clears the cells after the field, sets the mask
+// state to 1 and puts "*" into the name, so that the field, edited once
+// more, opens the search list. The field's end code stays as it was.
+bool list_button_hit(int32_t row, int32_t col) {
+    int32_t code = 0, hit = 0;
+    Lmtein(col + 17, row, 3, " * ", 1, code, 2, 1, hit);
+    if (hit != 1) return false;
+    clear_cells(row, 37, 35);
+    int32_t one = 1;
+    Lmgpma(1, 1, one);
+    w.name = Text<16>("*");
+    return true;
+}
+
 // The description step of a change or copy; 5 goes back to the screen.
 Desc change_description() {
     const int32_t code = Dat0e(w.lines);
@@ -661,6 +676,7 @@ Next change_or_copy(bool back) {
                         at = At::copy;
                         break;
                     }
+                    if (list_button_hit(row, col)) break;
                     if (code == 3 || code == 5) return to_menu();
                     if (code == 2) break;
                     if (code == 0) {
@@ -802,6 +818,7 @@ Next output_of_position() {
     for (;;) {
         Text<16> res = w.name;
         Alfein(f.col, f.row, 16, w.name.view(), std::string(80, ' '), code, flag, res);
+        if (list_button_hit(f.row, f.col)) continue;
         if (code == 3 || code == 5) return to_menu();
         if (code == 2) continue;
         if (code == 0) w.name = res;
@@ -837,6 +854,7 @@ Next output_of_position() {
         }
         break;
     }
+    kalon1.navigation = code;
     Easlin();
     compos.name = w.name;
     compos.number = w.number;

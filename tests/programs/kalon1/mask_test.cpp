@@ -331,11 +331,24 @@ TEST_F(MaskTest, AWildcardOpensTheSearchList) {
         number = 1;
         nav = 0;
     };
-    script("text 2\nkey Enter\ntext W*\nkey Enter\nkey PgDn\nkey Enter");
-    run_mask();
-    EXPECT_EQ(asked, "W*              3");
-    EXPECT_EQ(kalon1.menu_state, 3);
-    EXPECT_EQ(compos.name.view(), "WAND            ");
+    const struct {
+        const char* keys;
+        const char* asked;
+    } cases[] = {
+        {"text 2\nkey Enter\ntext W*\nkey Enter\nkey PgDn\nkey Enter", "W*              3"},
+        // The list button right of the field puts "*" into it.
+        {"text 2\nkey Enter\nclick 6 35\nkey Enter\nkey PgDn\nkey Enter", "*               3"},
+    };
+    for (const auto& c : cases) {
+        fresh_menu();
+        put(1, Pos{"WAND", "Q.407", "10100010000000000000"});
+        asked.clear();
+        script(c.keys);
+        run_mask();
+        EXPECT_EQ(asked, c.asked) << c.keys;
+        EXPECT_EQ(kalon1.menu_state, 3) << c.keys;
+        EXPECT_EQ(compos.name.view(), "WAND            ") << c.keys;
+    }
 }
 
 TEST_F(MaskTest, AnUnknownNameOnTheChangeScreenIsNotFound) {
