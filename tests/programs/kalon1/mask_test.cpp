@@ -77,6 +77,17 @@ protected:
         std::string line = f.substr(at, f.find_first_of("\r\n", at) - at);
         return line.substr(0, line.find_last_not_of(' ') + 1);
     }
+    // Line n of the hand-over file.
+    std::string handover_line(std::size_t n) const {
+        const std::string f = testfiles::slurp(work() / "arbi");
+        std::size_t at = 0;
+        for (std::size_t i = 1; i < n && at != std::string::npos; ++i) {
+            at = f.find('\n', at);
+            if (at != std::string::npos) ++at;
+        }
+        if (at == std::string::npos) return {};
+        return f.substr(at, f.find_first_of("\r\n", at) - at);
+    }
     bool stapcom_written() const { return fs::file_size(work() / "STAPCOM") > 0; }
     std::string plan_column(int32_t n, int32_t col, int32_t len) const {
         const std::string p = testfiles::slurp(plan_folder() / "PLANN");
@@ -153,6 +164,19 @@ TEST_F(MaskTest, EscLeavesKalon1) {
     }
 }
 
+// A write-protected project keeps the menu on its choice (tested with
+// "plann"); leaving then chains at once (tested with "plann1").
+TEST_F(MaskTest, AWriteProtectedProjectTakesNoChoice) {
+    omni_.set_result("Is_Projekt_Schreibgeschuzt", 1);
+    script("text 5\nkey Enter\nkey Esc");
+    run_mask();
+    EXPECT_EQ(chained_, std::vector<std::string>{"ENDE"});
+    const std::vector<OmniCall> calls = omni_.calls("Is_Projekt_Schreibgeschuzt");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].args[0].substr(calls[0].args[0].size() - 5), "plann");
+    EXPECT_FALSE(stapcom_written());
+}
+
 // The batch run is not part of this program: choice 3 says so and shows
 // the menu again.
 TEST_F(MaskTest, TheBatchChoiceSaysItIsNotAvailable) {
@@ -174,6 +198,8 @@ TEST_F(MaskTest, ANewPositionTakesTheFirstFreeNumber) {
     EXPECT_EQ(compos.file_flags.view(), "10000000000000000000");
     EXPECT_EQ(kalon1.input_step, 0);
     EXPECT_GT(fs::file_size(work() / "arbi"), 0u);
+    EXPECT_EQ(handover_line(5).find_first_not_of(' '), handover_line(5).find('1'));
+    EXPECT_EQ(handover_line(19).find_first_not_of(' '), std::string::npos);  // no position path
     EXPECT_TRUE(chained_.empty());
     // Nothing in the plan yet: the store writes the record.
     EXPECT_EQ(plan_column(2, 346, 16), std::string(16, ' '));
@@ -373,9 +399,14 @@ TEST_F(MaskTest, TheOutputOfAPosition) {
     };
     for (const auto& c : cases) {
         fresh_menu();
-        put(1, Pos{"WAND", "Q.407", c.flags});
+        set(1, Pos{"WAND", "Q.407", c.flags});
+        plan_[295] = '\x01';  // title 2 with a control character
+        write_plan();
         script("text 4\nkey Enter\ntext WAND\nkey Enter\nkey Enter");
         run_mask();
+        EXPECT_EQ(handover_line(19).substr(0, 10), "KALON1.EXE") << c.flags;
+        EXPECT_EQ(handover_line(7).find_first_not_of(' '), std::string::npos) << c.flags;
+        EXPECT_EQ(handover_line(6).substr(0, 7), "Titel 1") << c.flags;
         EXPECT_EQ(kalon1.menu_state, c.state) << c.flags;
         EXPECT_EQ(chained_, c.chained) << c.flags;
         EXPECT_TRUE(stapcom_written());
