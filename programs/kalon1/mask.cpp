@@ -663,7 +663,11 @@ Next change_or_copy(bool back) {
         int32_t flag = 1;
         w.result = 1;
         w.type = current_type;
-        enum class At { name, list, copy, panel, target, stop, take } at = At::name;
+        enum class At { name, copy, panel, target, stop, take } at = At::name;
+        // Where editing goes on after a display pass (the end stop's answer
+        // 5 of that pass): the name field, or after it once a name chosen
+        // from the search list was found.
+        At resume = At::name;
         int32_t code = 0;
         bool restart = false;
         while (!restart) {
@@ -692,10 +696,12 @@ Next change_or_copy(bool back) {
                         if (nav == 1 || nav == 2 || nav == 4) break;
                         w.name = chosen;
                         code = 0;
+                        resume = w.copy == 1 ? At::target : At::copy;
                     }
                     Text<5> type = w.type;
                     if (search(3, w.name, w.number, type) != possr_found) {
                         message(kNotFoundMessage);
+                        resume = At::name;
                         break;
                     }
                     w.type = type;
@@ -710,9 +716,6 @@ Next change_or_copy(bool back) {
                     }
                     break;
                 }
-                case At::list:
-                    at = At::copy;
-                    break;
                 case At::copy: {
                     if (w.copy == 0) {
                         w.title1 = Text<50>();
@@ -768,13 +771,18 @@ Next change_or_copy(bool back) {
                     at = At::stop;
                     break;
                 }
-                case At::stop:
+                case At::stop: {
+                    const bool display = flag == 1;
                     Endc(flag, code);
-                    if (code == 1 || code == 0) at = At::take;
+                    if (display) {
+                        at = resume;
+                        resume = At::name;
+                    } else if (code == 1 || code == 0) at = At::take;
                     else if (code == 2) at = w.copy == 1 ? At::target : At::copy;
                     else if (code == 3) return to_menu();
                     else if (code == 5) at = At::name;
                     break;
+                }
                 case At::take:
                     if (blank(w.name.view()) || w.number == 0) {
                         at = At::name;

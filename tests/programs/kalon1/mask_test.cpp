@@ -362,6 +362,9 @@ TEST_F(MaskTest, AWildcardOpensTheSearchList) {
         const char* asked;
     } cases[] = {
         {"text 2\nkey Enter\ntext W*\nkey Enter\nkey PgDn\nkey Enter", "W*              3"},
+        // After the choice editing goes on at the copy switch: a copy.
+        {"text 2\nkey Enter\ntext W*\nkey Enter\ntext J\nkey Enter\ntext KOPIE\nkey Enter\nkey Enter",
+         "W*              3"},
         // The list button right of the field puts "*" into it.
         {"text 2\nkey Enter\nclick 6 35\nkey Enter\nkey PgDn\nkey Enter", "*               3"},
     };
@@ -369,11 +372,12 @@ TEST_F(MaskTest, AWildcardOpensTheSearchList) {
         fresh_menu();
         put(1, Pos{"WAND", "Q.407", "10100010000000000000"});
         asked.clear();
+        const bool copies = std::string_view(c.keys).find("KOPIE") != std::string_view::npos;
         script(c.keys);
         run_mask();
         EXPECT_EQ(asked, c.asked) << c.keys;
         EXPECT_EQ(kalon1.menu_state, 3) << c.keys;
-        EXPECT_EQ(compos.name.view(), "WAND            ") << c.keys;
+        EXPECT_EQ(compos.name.view(), copies ? "KOPIE           " : "WAND            ") << c.keys;
     }
 }
 
