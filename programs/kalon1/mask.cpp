@@ -135,6 +135,18 @@ void name_files(int32_t number) {
     w.stem = Text<8>(w.files[1].view().substr(0, 8));
 }
 
+// The working position becomes the current one, with the names of its
+// data files.
+void take_working_position() {
+    compos.name = w.name;
+    compos.number = w.number;
+    compos.title1 = w.title1;
+    compos.title2 = w.title2;
+    compos.type = w.type;
+    name_files(w.number);
+    compos.file1_name = w.files[1];
+}
+
 // The record of position n in the plan file as it lies on disk now (the
 // table in memory may be older); blank when the file does not hold it.
 PlanRecord record_on_disk(int32_t n) {
@@ -562,13 +574,7 @@ bool take_change_or_copy() {
         }
         w.target_number = free_number;
     }
-    compos.name = w.name;
-    compos.number = w.number;
-    compos.title1 = w.title1;
-    compos.title2 = w.title2;
-    compos.type = w.type;
-    name_files(w.number);
-    compos.file1_name = w.files[1];
+    take_working_position();
     fetch_first_work_file();
     fetch_work_files();
     int32_t st = 0;
@@ -864,13 +870,7 @@ Next output_of_position() {
     }
     kalon1.navigation = code;
     Easlin();
-    compos.name = w.name;
-    compos.number = w.number;
-    compos.title1 = w.title1;
-    compos.title2 = w.title2;
-    compos.type = w.type;
-    name_files(w.number);
-    compos.file1_name = w.files[1];
+    take_working_position();
     int32_t status = 0;
     Text<50> title;
     Pronsl(unit1(), status, compos.type, title);
