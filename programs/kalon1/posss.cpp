@@ -184,8 +184,10 @@ void Posopn(const Text<5>& type, const Text<16>& pattern, int32_t& built, int32_
     last = LastBuild{true, pattern, count};
 }
 
-void Possch(const int32_t& count, Text<16>& name, int32_t& number, const int32_t& /*single*/,
+void Possch(const int32_t& count_in, Text<16>& name, int32_t& number, const int32_t& /*single*/,
             const int32_t& menu_state, int32_t& exit_code) {
+    // No list holds more positions than a plan.
+    const int32_t count = std::min(count_in, SKD_POS::kPositions);
     exit_code = 0;
     if (count >= 1) {
         rdmsk(Text<12>(kSearchListMaskFile), kSearchListMask);

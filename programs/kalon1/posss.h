@@ -82,7 +82,8 @@ void Posopn(const Text<5>& type, const Text<16>& pattern, int32_t& built, int32_
 // choosing nothing, a number of 0 or below, a number above the count or a
 // line whose record cannot be read gives exit code 1, number 0 and a blank
 // name; a choice gives the name and number of record e. With a count below
-// 1 nothing is shown and exit_code is 0. Afterwards the list file is closed
+// 1 nothing is shown and exit_code is 0; a count above the 200 positions of
+// a plan is taken as 200. Afterwards the list file is closed
 // (not in state 4) and the window area cleared (rows 6 to 24, columns 57
 // to 78, colour 2).
 void Possch(const int32_t& count, Text<16>& name, int32_t& number, const int32_t& single, const int32_t& menu_state,

@@ -272,6 +272,7 @@ TEST_F(PosssTest, TheListWindowsEndCodes) {
         const char* steps;
         std::string name;
         int32_t number, exit_code;
+        const char* clipboard = "";
     };
     // Records 4 and 5 are left from an earlier, longer list: only the first
     // three belong to this one.
@@ -281,8 +282,13 @@ TEST_F(PosssTest, TheListWindowsEndCodes) {
              {"PgDn", "key PgDn", "H*", -1, 1},
              {"PgUp", "key PgUp", "H*", -1, 5},
              {"nothing chosen", "key Enter", "", 0, 1},
-             {"a number above the count", "text 4\nkey Enter", "", 0, 1},
-             {"a large number", "text 999\nkey Enter", "", 0, 1},
+             // A digit without a line is refused; a number pasted into the
+             // field is taken as it stands.
+             {"a digit without a line, then Enter", "text 4\nkey Enter", "", 0, 1},
+             {"a number above the count, pasted", "menu 110", "", 0, 1, "4"},
+             {"a large number, pasted", "menu 110", "", 0, 1, "999"},
+             {"a negative number, pasted", "menu 110", "", 0, 1, "-2"},
+             {"a number of the list, pasted", "menu 110", "HAUS C", 103, 0, "3"},
              // A click beside the list ends the field with Down; the end stop
              // finds the click on no field and the list goes on.
              {"a click beside the list, then Esc", "click 3 10\nkey Esc", "H*", -1, 3},
@@ -293,6 +299,7 @@ TEST_F(PosssTest, TheListWindowsEndCodes) {
         fresh();
         fresh_plan();
         list_file({"HAUS A", "HAUS B", "HAUS C", "ALT D", "ALT E"});
+        memory_clipboard().set_text(c.clipboard);
         const Chosen got = choose(3, c.steps);
         EXPECT_EQ(got.name, c.name) << c.what;
         EXPECT_EQ(got.number, c.number) << c.what;
@@ -339,6 +346,31 @@ TEST_F(PosssTest, MoreThanFifteenMatchesScroll) {
         EXPECT_EQ(got.name, c.name) << c.what;
         EXPECT_EQ(got.number, 100 + std::stoi(c.name.substr(4))) << c.what;
     }
+}
+
+TEST_F(PosssTest, ACountBeyondTheListFileShowsBlankLinesThatChooseNothing) {
+    for (const int32_t count : {5, 100000, INT32_MAX}) {
+        fresh();
+        fresh_plan();
+        list_file({"HAUS A", "HAUS B", "HAUS C"});
+        const int32_t col = count > kSearchListLines ? 58 : 59;
+        const Chosen blank = choose(count, "click 12 62", 5, [col] {
+            EXPECT_EQ(cells(10, col, 18), " HAUS C           ");
+            EXPECT_EQ(cells(11, col, 18), std::string(18, ' '));
+        });
+        EXPECT_EQ(blank.exit_code, 1) << count;
+        EXPECT_EQ(blank.name, "") << count;
+        EXPECT_EQ(blank.number, 0) << count;
+        list_file({"HAUS A", "HAUS B", "HAUS C"});
+        const Chosen third = choose(count, "text 3\nkey Enter");
+        EXPECT_EQ(third.name, "HAUS C") << count;
+    }
+    // The list holds no more than the 200 positions of a plan.
+    fresh();
+    fresh_plan();
+    list_file({"HAUS A"});
+    const Chosen none = choose(INT32_MAX, "key Esc", 5, [] { EXPECT_EQ(mpull.total, 200); });
+    EXPECT_EQ(none.exit_code, 3);
 }
 
 TEST_F(PosssTest, NoMatchShowsNoListAndTheBatchChoiceKeepsItsFile) {
