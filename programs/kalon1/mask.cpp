@@ -297,7 +297,7 @@ enum class Next { menu, done };
 enum class Choice { take, leave };
 Choice menu_choice() {
     Eas();
-    kalon1.menu_state = kalon1.menu_state == 0 ? 1 : kalon1.menu_state;
+    kalon1.menu_state = 1;
     int32_t flag = 2;
     rdmsk(menu_file(), kMenuMask);
     const int32_t prow = mskpar(1), pcol = mskpar(2);
@@ -918,7 +918,6 @@ void Mask() {
     }
     for (;;) {
         if (!back) {
-            kalon1.menu_state = 1;
             if (menu_choice() == Choice::leave) {
                 leave_kalon1();
                 return;
