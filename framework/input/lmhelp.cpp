@@ -16,6 +16,7 @@
 #include "framework/files/recfile.h"
 #include "framework/files/units.h"
 #include "incl/mpull.h"
+#include "platform/qwin/shell.h"
 #include "platform/win/codepage.h"
 #include "platform/win/fsys.h"
 #include "platform/win/text.h"
@@ -81,10 +82,12 @@ void message(const std::string& text, int32_t mode) {
 }
 
 void missing_file(const std::string& name, int32_t mode) {
+    shell().note_missing({"Hilfedatei", std::string(text_trim_right(name)), 0, 0});
     message("HILFEFILE \"" + name + "\" NICHT VORHANDEN", mode);
 }
 
 void not_described(int32_t number, int32_t mode) {
+    shell().note_missing({"Hilfe", std::string(text_trim_right(mpull.help_stem.view())), number, 0});
     std::string n;
     try {
         n = fmt_line("(I3)", number);

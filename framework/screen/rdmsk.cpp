@@ -252,6 +252,19 @@ bool rdmsk_picture_name_ok(std::string_view name) {
     return true;
 }
 
+namespace {
+// The current mask as far as msktxt needs it: its file, number and lines.
+struct CurrentMask {
+    std::string file;
+    int32_t number = 0;
+    int32_t lines = 0;
+};
+CurrentMask& current_mask() {
+    static CurrentMask m;
+    return m;
+}
+}  // namespace
+
 int32_t rdmsk(const Text<12>& file, const int32_t& n) {
     {
         int32_t flag = 0;
@@ -269,6 +282,7 @@ int32_t rdmsk_from_unit(const Text<12>& file, const int32_t& n) {
         Failure f;
         if (status < 0) {
             f = Failure{rdmsk_not_found, rdmsk_not_found_text(file, number)};
+            shell().note_missing({"Maske", std::string(text_trim_right(file.view())), number, 0});
         } else {
             f = Failure{rdmsk_read_error, rdmsk_read_error_text(file, number, counter, status)};
         }
@@ -334,6 +348,7 @@ int32_t rdmsk_from_unit(const Text<12>& file, const int32_t& n) {
         if (copy) {
             rdmsk_area.values = values;
             rdmsk_area.lines = buf;
+            current_mask() = {std::string(text_trim_right(file.view())), number, count};
             if (mark(1) == '*') copy = false;
         }
 
@@ -365,6 +380,10 @@ int32_t rdmsk_from_unit(const Text<12>& file, const int32_t& n) {
 }
 
 Text<80> msktxt(const int32_t& i) {
+    // A line the current mask does not have is noted (line 1 of a block
+    // without lines reads blank by design).
+    const CurrentMask& m = current_mask();
+    if (!m.file.empty() && (i < 1 || i > std::max(m.lines, 1))) shell().note_missing({"Maskenzeile", m.file, m.number, i});
     if (i < 1 || i > k_max_lines) return Text<80>();
     return rdmsk_area.lines[static_cast<std::size_t>(i - 1)];
 }

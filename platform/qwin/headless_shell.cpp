@@ -296,6 +296,25 @@ std::size_t HeadlessShell::beeps() const {
 void HeadlessShell::clear_events() {
     std::lock_guard lock(mutex_);
     events_.clear();
+    missing_.clear();
+}
+
+void HeadlessShell::note_missing(const MissingText& missing) {
+    std::lock_guard lock(mutex_);
+    missing_.push_back(missing);
+    if (missing_log_.empty()) return;
+    std::ofstream log(missing_log_, std::ios::app | std::ios::binary);
+    log << missing.text() << '\n';
+}
+
+std::vector<MissingText> HeadlessShell::missing() const {
+    std::lock_guard lock(mutex_);
+    return missing_;
+}
+
+void HeadlessShell::set_missing_log(std::filesystem::path file) {
+    std::lock_guard lock(mutex_);
+    missing_log_ = std::move(file);
 }
 
 void HeadlessShell::reset() {
@@ -303,4 +322,5 @@ void HeadlessShell::reset() {
     answers_.clear();
     lines_.clear();
     events_.clear();
+    missing_.clear();
 }

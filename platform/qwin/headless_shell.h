@@ -108,6 +108,14 @@ public:
 
     std::vector<ShellEvent> events() const;
     std::size_t beeps() const;
+
+    // The record of what routines asked for and did not find, oldest first;
+    // each is also appended as a line (MissingText::text) to the log file
+    // when one is set (a program start without a window sets the file that
+    // SKD_MISSING names).
+    void note_missing(const MissingText& missing) override;
+    std::vector<MissingText> missing() const;
+    void set_missing_log(std::filesystem::path file);
     void clear_events();
     // Forgets the script and the record.
     void reset();
@@ -120,4 +128,6 @@ private:
     std::deque<ShellAnswer> answers_;
     std::deque<std::string> lines_;
     std::vector<ShellEvent> events_;
+    std::vector<MissingText> missing_;
+    std::filesystem::path missing_log_;
 };

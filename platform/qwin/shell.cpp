@@ -69,6 +69,15 @@ void set_shell(Shell* s) { current_shell.store(s); }
 
 int32_t Shell::help_box(const HelpBoxRequest& /*request*/) { return help_box_button; }
 
+void Shell::note_missing(const MissingText& /*missing*/) {}
+
+std::string MissingText::text() const {
+    std::string t = kind + " " + file;
+    if (kind != "Hilfedatei") t += " " + std::to_string(number);
+    if (line != 0) t += " " + std::to_string(line);
+    return t;
+}
+
 int32_t Shell::run_dialog(int32_t id, std::vector<std::string>& fields, DialogLogic& logic) {
     const int32_t end = logic.control(dialog(id, fields), fields);
     if (end != dialog_stays_open) return end;

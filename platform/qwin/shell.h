@@ -134,6 +134,22 @@ struct HelpBoxRequest {
     std::vector<uint8_t> image_rgb;     // 3 bytes a pixel, rows from the top
 };
 
+// What a routine asked for and did not find: a mask of a mask file (kind
+// "Maske", number the mask), a line of the current mask beyond its lines
+// (kind "Maskenzeile", number the mask, line the line) or a help entry of a
+// help stem that is not described (kind "Hilfe", file the stem, number the
+// entry) or a help file that is missing (kind "Hilfedatei", file its name).
+struct MissingText {
+    std::string kind;
+    std::string file;
+    int32_t number = 0;
+    int32_t line = 0;
+
+    // "Maske KLNMAS.MSK 503", "Maskenzeile KLNMAS.MSK 71 9", "Hilfe kalosn 177".
+    std::string text() const;
+    bool operator==(const MissingText&) const = default;
+};
+
 class Shell {
 public:
     virtual ~Shell() = default;
@@ -166,6 +182,11 @@ public:
     // box was cancelled or closed). A shell without windows answers
     // help_box_button.
     virtual int32_t help_box(const HelpBoxRequest& request);
+
+    // A text a routine asked for and did not find (see MissingText). The
+    // window and the terminal have already told the user; the headless shell
+    // keeps a record of it.
+    virtual void note_missing(const MissingText& missing);
 };
 
 // The current shell. Before any set_shell (or after set_shell(nullptr)) it is

@@ -68,6 +68,9 @@ int run_without_window(const ShellChoice& choice, const std::function<int()>& ma
             std::fprintf(stderr, "Zeile %d des Skripts \"%s\" ist keine Antwort und bleibt unbeachtet.\n", bad,
                          choice.script.c_str());
     }
+    // A test run names a file for the record of what was asked for and
+    // not found.
+    if (const char* log = std::getenv("SKD_MISSING"); log != nullptr && *log != '\0') script.set_missing_log(log);
     set_shell(choice.kind == ShellKind::terminal ? static_cast<Shell*>(&terminal) : &script);
     install_headless_events(script);
     const int status = run_guarded(main_program);

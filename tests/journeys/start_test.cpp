@@ -343,7 +343,8 @@ public:
 
     struct Run {
         int code = -1;
-        std::string said;  // what the run wrote on the terminal
+        std::string said;     // what the run wrote on the terminal
+        std::string missing;  // the headless shell's record of masks and help entries not found
         bool said_it(std::string_view text) const { return said.find(text) != std::string::npos; }
     };
     struct How {
@@ -369,6 +370,9 @@ public:
         fs::remove(log);
         const fs::path script_file = home_ / "script.txt";
         if (!how.script.empty()) spit(script_file, how.script);
+        const fs::path missing_log = home_ / "missing.log";
+        std::error_code gone;
+        fs::remove(missing_log, gone);
         fs::path exe = kBin / (how.through_rzman ? "rzman" : "skdstart");
         if (how.unprivileged) {
             // Where the dropped user can start them, side by side.
@@ -391,6 +395,7 @@ public:
             // test runs on; or the headless shell with its script.
             ::setenv("SKD_SHELL", how.script.empty() ? "terminal" : "headless", 1);
             if (!how.script.empty()) ::setenv("SKD_SCRIPT", script_file.c_str(), 1);
+            ::setenv("SKD_MISSING", missing_log.c_str(), 1);
             ::setenv("HOME", home_.c_str(), 1);
             ::setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
             ::setenv("XDG_RUNTIME_DIR", (home_ / "run").c_str(), 1);
@@ -411,6 +416,7 @@ public:
             r.code = pid > 0 && ::waitpid(pid, &st, 0) == pid && WIFEXITED(st) ? WEXITSTATUS(st) : 99;
         }
         r.said = slurp(log);
+        if (fs::exists(missing_log)) r.missing = slurp(missing_log);
         return r;
     }
 
@@ -499,6 +505,8 @@ TEST_F(ProgramRun, TheDemoMaskBetweenTakeOverAndStore) {
         EXPECT_TRUE(r.said_it("Maske verlassen: " + c.said)) << r.said;
         EXPECT_TRUE(r.said_it("Position gespeichert")) << r.said;
         EXPECT_TRUE(lock_files().empty());
+        // Every mask, mask line and help entry the run asked for was there.
+        EXPECT_EQ(r.missing, "");
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/files.h"
+
 namespace {
 
 TEST(HeadlessShell, ScriptAnswersInOrderAndKeepsOtherLines) {
@@ -223,3 +225,18 @@ TEST(Shell, DefaultRunsOneRound) {
 }
 
 }  // namespace
+
+// The record of what was asked for and not found, and its log file, which
+// a program start without a window takes from SKD_MISSING.
+TEST(HeadlessShell, WhatWasNotFoundIsRecordedAndLogged) {
+    const auto dir = testfiles::test_folder("missing");
+    HeadlessShell s;
+    s.note_missing({"Maske", "KLNMAS.MSK", 503, 0});
+    s.set_missing_log(dir / "fehlt.log");
+    s.note_missing({"Maskenzeile", "KLNMAS.MSK", 71, 9});
+    s.note_missing({"Hilfedatei", "kalosn.num", 0, 0});
+    EXPECT_EQ(s.missing().size(), 3u);
+    EXPECT_EQ(testfiles::slurp(dir / "fehlt.log"), "Maskenzeile KLNMAS.MSK 71 9\nHilfedatei kalosn.num\n");
+    s.reset();
+    EXPECT_TRUE(s.missing().empty());
+}

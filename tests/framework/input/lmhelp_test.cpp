@@ -19,6 +19,7 @@
 #include "incl/chain_state.h"
 #include "incl/mpull.h"
 #include "platform/omnilib/omnilib_recording.h"
+#include "platform/qwin/headless_shell.h"
 #include "platform/qwin/screen.h"
 #include "support/files.h"
 
@@ -315,6 +316,26 @@ TEST_F(HelpTest, PictureEntryRewritesOnlyLine5OfTheScreenConfiguration) {
     ASSERT_EQ(lmhelp_calls().size(), 1u);
     EXPECT_EQ(lmhelp_calls()[0], "ShowHelpDialog 12 6 30 8 12 6 30 8 SKIZZE.WMF 0");
     EXPECT_EQ(help_dialog_line(0), std::string(80, ' '));
+}
+
+}  // namespace
+
+namespace {
+
+// A help entry that is not described, or a help file that is missing, is
+// noted in the shell's record besides the dialog's message.
+TEST_F(HelpTest, WhatIsNotDescribedIsNoted) {
+    HeadlessShell shell;
+    set_shell(&shell);
+    mpull.help_text = 99;
+    Lmhelp(1);
+    mpull.help_stem = Text<10>("fehlt");
+    mpull.help_text = 5;
+    Lmhelp(1);
+    set_shell(nullptr);
+    const std::vector<MissingText> want{{"Hilfe", "test", 99, 0}, {"Hilfedatei", "fehlt.num", 0, 0}};
+    EXPECT_EQ(shell.missing(), want);
+    EXPECT_EQ(want[0].text(), "Hilfe test 99");
 }
 
 }  // namespace

@@ -422,3 +422,23 @@ TEST_F(RdmskTest, RefusedPictureIsNotShownAndTheMaskIsStillDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a program asks for and the mask file does not hold is noted in the
+// shell's record: a mask that is not there, a line beyond the current
+// mask's lines.
+TEST_F(RdmskTest, WhatIsAskedForAndNotFoundIsNoted) {
+    ASSERT_EQ(rdmsk("TEST.MSK", 1), rdmsk_ok);
+    msktxt(1);
+    msktxt(3);
+    EXPECT_TRUE(shell_.missing().empty());
+    msktxt(4);  // the current block has three lines
+    EXPECT_EQ(rdmsk("TEST.MSK", -99), rdmsk_not_found);
+    const std::vector<MissingText> want{{"Maskenzeile", "TEST.MSK", 1, 4}, {"Maske", "TEST.MSK", 99, 0}};
+    EXPECT_EQ(shell_.missing(), want);
+    EXPECT_EQ(want[0].text(), "Maskenzeile TEST.MSK 1 4");
+    EXPECT_EQ(want[1].text(), "Maske TEST.MSK 99");
+}
+
+}  // namespace
