@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/files/openan.h"
+#include "framework/files/recfile.h"
 #include "framework/files/units.h"
 #include "framework/input/endc.h"
 #include "framework/input/fne.h"
@@ -16,6 +17,7 @@
 #include "programs/kalon1/kalo1.h"
 #include "programs/kalon1/kln3q.h"
 #include "programs/kalon1/rdpull.h"
+#include "programs/thermal_screen/klnpom.h"
 #include "programs/thermal/workfile.h"
 
 namespace {
@@ -97,12 +99,26 @@ void Kaloe(int32_t& status) {
     const int32_t unit = kalon1_work_unit();
     const int32_t state = k.menu_state;
     if (state == 1) Klndat();
+    mpull.help_stem = Text<10>("kalosn");
     if (state == 3) {
         open_work_file(unit);
-        Klnl(unit, status);
+        RecordFile* file = find_unit(unit);
+        int32_t load = 0;
+        if (file == nullptr || file->at_end()) {
+            kalo.reset();
+            Klndat();
+        } else {
+            Klnl(unit, load);
+        }
         close_unit(unit);
+        if (load != 0) {
+            status = load;
+            Kpmeld(kMsgWorkFileRefused);
+            k.navigation = 3;
+            k.input_step = 0;
+            return;
+        }
     }
-    mpull.help_stem = Text<10>("kalosn");
 
     enum class At { step1, step2, step3, closing, save };
     At at = At::step1;

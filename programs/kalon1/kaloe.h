@@ -6,7 +6,10 @@
 // Kaloe reads the menu state of KALON1's shell (incl/kalon1.h): 1 a new
 // calculation (the defaults of Klndat), 3 an existing one (the work file
 // "arb1" loaded, the resume screen first and last); any other state starts
-// on the data held in memory. Every step and the resume screen leave their
+// on the data held in memory. A missing or empty "arb1" is a new
+// calculation; one that Klnl refuses is shown as message -170 and the
+// sequence is left at once (navigation 3, input step 0, so that nothing is
+// saved and no temporary save is offered). Every step and the resume screen leave their
 // navigation code in kalon1.navigation (1 and 4 go on, 2 and 5 go back, 3
 // leaves); input_step follows the steps entered. Only going on from the
 // last step (or choosing 4 on the resume screen) writes "arb1"; every other
@@ -42,6 +45,9 @@ void Kaloe(int32_t& status);
 // an existing building (header words 23, 24) step 2 is not offered. code:
 // 3 or 4 leave with step unchanged, otherwise step is the chosen one.
 void Ms0(int32_t& code, int32_t& step, const Text<12>& mask_file, const int32_t& mask);
+
+// The message of a work file that cannot be loaded (help stem "kalosn").
+inline constexpr int32_t kMsgWorkFileRefused = -170;
 
 // The masks of KLNMAS.MSK the sequence uses.
 inline constexpr int32_t kMaskResume = 500;

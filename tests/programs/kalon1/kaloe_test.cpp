@@ -207,5 +207,26 @@ TEST_F(KaloeTest, TheMissingStepsSaySoAndPassTheirCodeOn) {
     save_picture("kalon1_missing_step");
 }
 
+// A work file that cannot be loaded is never edited or saved over: the
+// message, and the sequence is left as by Esc, with no step reached (so no
+// temporary save is offered).
+TEST_F(KaloeTest, AWorkFileThatCannotBeLoadedIsLeftAlone) {
+    const std::string broken = "kein Arbeitsdatensatz";
+    testfiles::spit(work_file(), broken);
+    kalon1.menu_state = 3;
+    kalon1.input_step = 2;
+    script_steps({1}, {1}, {1});
+    script("text 4");
+    int32_t status = 0;
+    Kaloe(status);
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(ran(), "");
+    EXPECT_EQ(kalon1.navigation, 3);
+    EXPECT_EQ(kalon1.input_step, 0);
+    EXPECT_EQ(testfiles::slurp(work_file()), broken);
+    EXPECT_EQ(shown_entries(), std::vector<int32_t>{kMsgWorkFileRefused});
+    EXPECT_EQ(missing_masks_, 0);
+}
+
 }  // namespace
 }  // namespace kalon1_test
