@@ -3,6 +3,7 @@
 #include "framework/files/openan.h"
 #include "framework/files/units.h"
 #include "framework/project/handover.h"
+#include "framework/project/posfiles.h"
 #include "framework/project/posstore.h"
 #include "framework/project/progentry.h"
 #include "incl/commal.h"
@@ -10,6 +11,21 @@
 #include "platform/omnilib/omnilib.h"
 #include "platform/win/codepage.h"
 #include "programs/thermal/workfile.h"
+
+#include "Forwin/winsetup.h"
+#include "framework/files/print.h"
+#include "framework/files/progend.h"
+#include "framework/project/chaining.h"
+#include "framework/project/plan.h"
+#include "framework/screen/lmstat.h"
+#include "incl/kalon1.h"
+#include "programs/kalon1/kaloe.h"
+#include "programs/kalon1/kaloi.h"
+#include "programs/kalon1/mask.h"
+#include "programs/thermal/ttkonv.h"
+#include "programs/thermal_screen/klnpom.h"
+#include "Forwin/menu.h"
+#include "platform/qwin/shell.h"
 
 ProgramHeader kalon1_header() {
     ProgramHeader h;
@@ -61,10 +77,92 @@ void ippa() {
     Openan(unit, flag, 4, "arb1", open_unknown, form_unformatted, access_sequential, 0, 4, 0);
     Klns(unit, status);
     close_unit(unit);
+    // The store writes back only the work files this run made.
+    mark_work_file_made(1);
     status = 0;
     Pabspr(status);
 }
 
 int32_t open_temporary_save_dialog() {
     return TemporarySpeichernDlg(handover_hooks().frame, 0) != 0 ? 1 : 0;
+}
+
+bool kalon1_listing() {
+    int32_t unit = 10, status = 0;
+    Zeilzn(12, 1, unit, 1, " ");
+    Zeilzn(5, -1, unit, 1, " ");
+    compos.ints[0] = 0;  // the position's counter of numbered output files
+    Text<14> name;
+    Posnsr(compos.number, 3, name);
+    int32_t flag = 0;
+    Openan(unit, flag, 14, text_trim_right(name.view()), open_unknown, form_formatted, access_sequential, 0, 2, 0);
+    Eas();
+    int32_t counter = 0;
+    Listwin(Text<12>("KLNMAS.MSK"), 250, Text<25>("      Eingabedaten       "), counter);
+    counter = 2;
+    Listwin(Text<12>("KLNMAS.MSK"), 250, Text<25>("      Formatierung       "), counter);
+    Kaloi(0, status);
+    if (status == kKaloiRefused) {
+        close_unit(unit);
+        Kpmeld(kMsgWorkFileRefused);
+        return false;
+    }
+    int32_t none = 0;
+    Zeilzn(2, 0, none, 1, " ");
+    close_unit(unit);
+    return true;
+}
+
+void Kalo1() {
+    const Kalon1Call call = kalon1_call([] {
+        std::vector<std::string> a{"kalon1"};
+        const auto& args = program_arguments();
+        a.insert(a.end(), args.begin(), args.end());
+        return a;
+    }());
+    Inialr(kalon1_header());
+    Ttest();
+    kalon1.navigation = 0;
+    register_kalon1_entries();
+
+    std::string next;
+    int32_t io = 0;
+    for (;;) {
+        if (call.called == 1) {
+            // The start on a position named by the project manager is not
+            // part of this program yet.
+            shell().message_box("KALON1",
+                                "Der Start auf einer Position (" + std::string(call.position.trimmed()) +
+                                    ") ist in dieser Fassung noch nicht vorhanden.",
+                                BoxKind::ok, BoxIcon::error);
+            Endmsk();
+            program_exit(kExitFailure);
+        }
+        Mask();
+        const int32_t state = kalon1.menu_state;
+        if (state == 1 || state == 3) {
+            Kaloe(io);
+            const int32_t n = kalon1.navigation;
+            if (n == 3 || n == 5 || (state == 1 && n == 2)) continue;
+            io = 0;
+            Pabspr(io);
+            continue;
+        }
+        if (state == 5) {
+            if (!kalon1_listing()) continue;
+            next = "OUTQ.EXE";
+            break;
+        }
+        if (state == 9) {
+            next = "KMP.EXE";
+            break;
+        }
+        if (state == 10) {
+            Endmsk();
+            // A start that fails has been reported; it is no success.
+            program_exit(Run_Next_Windows_Program("KALO.EXE") == 0 ? 0 : kExitFailure);
+        }
+    }
+    Endmsk();
+    Chai30(next);
 }

@@ -48,3 +48,17 @@ int32_t open_temporary_save_dialog();
 
 // The unit of the work file "arb1" (opened and closed within one step).
 int32_t kalon1_work_unit();
+
+// KALON1's main program: the start-up with the header, the catalogue check,
+// the program entries, then the loop on the menu state — the position menu
+// (or, started on a position, the command-line start), the input sequence
+// and the store, the input-data listing chained to the editor ("OUTQ.EXE"),
+// the component database ("KMP.EXE"), the heat-demand certificate program
+// ("KALO.EXE", started at once; a start that fails ends with the failure
+// status). It never returns: every way out ends the process.
+[[noreturn]] void Kalo1();
+
+// The input-data listing of the current position into its data file 003
+// (menu state 5), with the progress box; false when the work file could
+// not be loaded (the message was shown and nothing is chained).
+bool kalon1_listing();

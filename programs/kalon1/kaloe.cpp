@@ -8,6 +8,7 @@
 #include "framework/files/units.h"
 #include "framework/input/endc.h"
 #include "framework/input/fne.h"
+#include "framework/project/posfiles.h"
 #include "framework/screen/lmstat.h"
 #include "framework/screen/rdmsk.h"
 #include "incl/compos.h"
@@ -175,6 +176,8 @@ void Kaloe(int32_t& status) {
                 open_work_file(unit);
                 Klns(unit, status);
                 close_unit(unit);
+                // This run's work file, which the store writes back.
+                mark_work_file_made(1);
                 return;
         }
     }

@@ -269,6 +269,8 @@ TEST_F(ToolRun, TheEditorShowsAListingWithoutItsControlRecords) {
         {{"/p", "/s", "KALON1", "/prj", "C:\\SKELDAU\\W1\\D1", "/pos", "W\xC4NDE OST"}, 0,
          "Wärmeschutznachweis\n\nEnde\n", ""},
         {{"/s", "KALON1", "/prj", "c:\\skeldau", "/pos", "druck.lst"}, 0, "Druckliste\n", ""},
+        // The chain names the project's folder.
+        {{"/p", "/prj", "C:\\SKELDAU\\W1", "/pos", "W\xC4NDE OST"}, 0, "Wärmeschutznachweis\n\nEnde\n", ""},
         {{"/prj", "C:\\SKELDAU\\W1\\D1", "/pos", "NORD"}, 1, "", "steht nicht im Plan"},
         {{"/prj", "C:\\SKELDAU\\W7\\D1", "/pos", "NORD"}, 1, "", "Projekt 7 ist nicht vorhanden"},
         {{"/prj", "C:\\SKELDAU\\ANDERS", "/pos", "NORD"}, 1, "", "kein Planordner"},
@@ -307,6 +309,51 @@ TEST_F(ToolRun, TheListerShowsTheMasksAndHelpEntriesOfAnInstallation) {
     EXPECT_NE(run(lister, {root}).out.find("EIGEN.MSK: 12 0\n"), std::string::npos);
     EXPECT_EQ(run(lister, {}).status, 2);
     EXPECT_EQ(run(lister, {root + "/fehlt"}).status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// KALON1 started by the project manager, headless with a script: leaving
+// at once, a new position through the input steps and its store, and the
+// listing of its input handed to the editor.
+TEST_F(ToolRun, Kalon1MakesStoresAndListsAPosition) {
+    const std::string root = installation();
+    const fs::path script = dir_ / "script.txt", missing = dir_ / "missing.log";
+    setenv("SKD_SHELL", "headless", 1);
+    setenv("SKD_SCRIPT", script.c_str(), 1);
+    setenv("SKD_MISSING", missing.c_str(), 1);
+    const fs::path plan = fs::path(root) / "SKELDAU" / "W1" / "D1";
+
+    spit(script, "key Esc\n");
+    Ran r = rzman({"start", root, "KALON1.EXE"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(plan / "dat0001.001"));
+
+    // Menu choice 1, the name, the end stop, the description, the three
+    // input steps; then the menu again, which Esc leaves.
+    spit(script, "text 1\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nkey Enter\nkey Enter\n"
+                 "key PgDn\nkey PgDn\nkey PgDn\nkey Esc\n");
+    r = rzman({"start", root, "KALON1.EXE"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(plan / "dat0001.000"));
+    EXPECT_TRUE(fs::exists(plan / "dat0001.001"));
+    r = rzman({"positions", root});
+    EXPECT_NE(r.out.find("WAND NORD"), std::string::npos) << r.out;
+
+    // Choice 4, the output of the position: without a listing yet, its
+    // input is listed into data file 003 and the editor shows it.
+    spit(script, "text 4\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nkey Enter\nkey Enter\n");
+    r = rzman({"start", root, "KALON1.EXE"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(plan / "dat0001.003"));
+    EXPECT_NE(r.out.find("POS.: WAND NORD"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Eingabedaten Wärmeschutz"), std::string::npos) << r.out;
+
+    // Every mask and help entry the runs asked for was there.
+    EXPECT_EQ(fs::exists(missing) ? slurp(missing) : std::string(), "");
+    for (const char* v : {"SKD_SHELL", "SKD_SCRIPT", "SKD_MISSING"}) unsetenv(v);
 }
 
 }  // namespace

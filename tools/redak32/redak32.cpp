@@ -7,8 +7,8 @@
 //   redak32 [/p] [/s SHORT] /prj FOLDER /pos POSITION|FILE
 //
 // FOLDER is a DOS path of the installation (drive C: is $SKD_ROOT); a
-// POSITION is looked up in the plan of the project whose plan folder FOLDER
-// is, a name with a "." (druck.lst) is a file of FOLDER. Exit status 0 when
+// POSITION is looked up in the plan of the project whose folder (or plan
+// folder) FOLDER is, a name with a "." (druck.lst) is a file of FOLDER. Exit status 0 when
 // the file was shown, 1 when it is missing or cannot be read, 2 for
 // arguments it cannot use.
 #include <cstdio>
@@ -45,7 +45,10 @@ std::string with_backslash(std::string folder) {
 std::string file_of(const std::string& folder, const std::string& position, std::string& why) {
     if (position.find('.') != std::string::npos) return folder + position;
     for (int32_t n = 1; n <= 80; ++n) {
-        if (upper(plan_folder_of(n)) != upper(folder)) continue;
+        // The project's folder (as the chain names it) or its plan folder.
+        const std::string plan = plan_folder_of(n);
+        const std::string project = plan.substr(0, plan.size() - 3);
+        if (upper(plan) != upper(folder) && upper(project) != upper(folder)) continue;
         std::vector<PositionEntry> list;
         if (const InstallStatus s = project_positions(n, list); !s.ok()) {
             why = s.message;
@@ -56,7 +59,7 @@ std::string file_of(const std::string& folder, const std::string& position, std:
             if (e.name.trimmed() != want) continue;
             char name[16];
             std::snprintf(name, sizeof name, "dat%04d.003", e.number);
-            return folder + name;
+            return plan + name;
         }
         why = "Die Position \"" + position + "\" steht nicht im Plan des Projekts.";
         return {};

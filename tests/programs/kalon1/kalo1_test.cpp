@@ -8,6 +8,7 @@
 
 #include "framework/files/pathtab.h"
 #include "framework/files/progend.h"
+#include "framework/project/posfiles.h"
 #include "framework/project/progentry.h"
 #include "incl/commal.h"
 #include "incl/compos.h"
@@ -100,6 +101,7 @@ TEST(Kalon1Ippa, ANewPositionsWorkFileIsMadeNotMissed) {
     EXPECT_NO_THROW(ippa());
     EXPECT_TRUE(fs::exists(drive.root() / "ARBEIT" / "arb1"));
     EXPECT_GT(fs::file_size(drive.root() / "ARBEIT" / "arb1"), 0u);
+    EXPECT_TRUE(work_file_ours(1));  // the store takes it back
     EXPECT_EQ(compos.temp_save_marker, 0);
     set_exit_hook({});
     set_shell(nullptr);

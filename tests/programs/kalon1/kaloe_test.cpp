@@ -9,6 +9,7 @@
 #include "framework/files/pathtab.h"
 #include "incl/commal.h"
 #include "incl/compos.h"
+#include "framework/project/posfiles.h"
 #include "incl/kalon1.h"
 #include "kalon1_screen_fixture.h"
 #include "programs/thermal/workfile.h"
@@ -80,6 +81,7 @@ TEST_F(KaloeTest, ANewCalculationRunsItsStepsAndSavesAfterTheLast) {
     };
     for (const Case& c : cases) {
         fs::remove(work_file());
+        mark_work_file_made(1, false);
         kalon1.reset();
         kalon1.menu_state = 1;
         script_steps(c.one, c.two, c.three);
@@ -87,6 +89,7 @@ TEST_F(KaloeTest, ANewCalculationRunsItsStepsAndSavesAfterTheLast) {
         Kaloe(status);
         EXPECT_EQ(ran(), c.ran);
         EXPECT_EQ(saved(), c.saved) << c.ran;
+        EXPECT_EQ(work_file_ours(1), c.saved) << c.ran;  // the store takes it back only then
         EXPECT_EQ(kalon1.navigation, c.navigation) << c.ran;
         EXPECT_TRUE(shell_.events().empty()) << c.ran;  // no resume screen, no message
     }

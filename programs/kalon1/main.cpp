@@ -1,0 +1,15 @@
+// KALON1: the input program of the thermal-insulation verification.
+#include "framework/project/install.h"
+#include "framework/project/posstore.h"
+#include "framework/project/program_hooks.h"
+#include "programs/entry/program_entry.h"
+#include "programs/kalon1/kalo1.h"
+#include "programs/thermal_screen/screen_hooks.h"
+
+int main(int argc, char** argv) {
+    install_program_hooks();
+    install_thermal_screen_hooks();
+    set_ippa_hook([] { ippa(); });
+    install_enter_from_environment();
+    return run_program(argc, argv, []() -> int { Kalo1(); });
+}
