@@ -133,15 +133,18 @@ TEST_F(MaskTest, ChoicesReturnTheirStates) {
 TEST_F(MaskTest, TheMenuShowsTheProgramEntriesAndTheFooters) {
     comdru.footer[0] = Text<80>("Fusszeile eins");
     script("");
-    peek_after(10, [] {
+    bool seen = false;
+    peek_after(0, [&seen] {
+        seen = true;
         EXPECT_EQ(cells(21, 3, 14), "Fusszeile eins");
         save_picture("kalon1_menu");
         EXPECT_EQ(mpull.display[4].view().substr(0, 28), " Datenbank                 5");
-    EXPECT_EQ(mpull.display[5].view().substr(0, 28), " W\x84rmebedarfsausweis       6");
+        EXPECT_EQ(mpull.display[5].view().substr(0, 28), " W\x84rmebedarfsausweis       6");
         EXPECT_EQ(mpull.list_size, 6);
         EXPECT_EQ(mpull.selection[4], 2801);
     });
     run_mask();
+    EXPECT_TRUE(seen) << "the menu's field was not reached";
 }
 
 // Esc on the choice leaves KALON1 with "ENDE"; the batch control file and
