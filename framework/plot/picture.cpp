@@ -376,13 +376,28 @@ int32_t PicClip(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) {
         ax = std::clamp(ax, l, r);
         bx = std::clamp(bx, l, r);
     } else {
-        const double k = (by - ay) / (bx - ax);
-        const double m = ay - k * ax;
-        std::array<std::pair<double, double>, 6> p{
-            {{ax, ay}, {bx, by}, {(t - m) / k, t}, {(b - m) / k, b}, {l, k * l + m}, {r, k * r + m}}};
-        std::sort(p.begin(), p.end(), [](const auto& u, const auto& v) { return u.first < v.first; });
-        ax = p[2].first, ay = p[2].second, bx = p[3].first, by = p[3].second;
-        if (beyond()) return 0;
+        // The part of the line inside the frame (Liang-Barsky): the
+        // parameters where it enters and leaves each pair of edges.
+        const double dx = bx - ax, dy = by - ay;
+        double enter = 0.0, leave = 1.0;
+        const auto edge = [&](double p, double q) {
+            if (p == 0.0) return q >= 0.0;
+            const double u = q / p;
+            if (p < 0.0) {
+                if (u > leave) return false;
+                enter = std::max(enter, u);
+            } else {
+                if (u < enter) return false;
+                leave = std::min(leave, u);
+            }
+            return true;
+        };
+        if (!edge(-dx, ax - l) || !edge(dx, r - ax) || !edge(-dy, ay - t) || !edge(dy, b - ay)) return 0;
+        const double x0 = ax, y0 = ay;
+        ax = std::clamp(x0 + enter * dx, l, r);
+        ay = std::clamp(y0 + enter * dy, t, b);
+        bx = std::clamp(x0 + leave * dx, l, r);
+        by = std::clamp(y0 + leave * dy, t, b);
     }
     x1 = plotnum::nint(ax);
     y1 = plotnum::nint(ay);

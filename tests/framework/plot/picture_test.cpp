@@ -207,3 +207,34 @@ TEST_F(PictureTest, TheMaskWithAPictureBlockShowsItsPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line is cut to the frame, and one that passes beside a corner of the
+// frame draws nothing (it once gave a piece outside the frame).
+TEST_F(PictureTest, LinesAreCutToTheFrame) {
+    copy("BILD.MET");
+    bconf_line(5, "11 20 70 4 25 80");  // the frame 80..559 by 42..279
+    ASSERT_EQ(ShowPicture(" BILD.MET"), 0);
+    struct Case {
+        std::array<int32_t, 4> line;
+        int32_t drawn;
+        std::array<int32_t, 4> cut;
+    };
+    const Case cases[] = {
+        {{100, 100, 200, 200}, 1, {100, 100, 200, 200}},
+        {{0, 100, 639, 100}, 1, {80, 100, 559, 100}},
+        {{20, 22, 620, 322}, 1, {80, 52, 534, 279}},
+        {{553, 319, 627, 169}, 0, {}},  // beside the lower right corner
+        {{0, 0, 70, 349}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        auto [x1, y1, x2, y2] = c.line;
+        EXPECT_EQ(PicClip(x1, y1, x2, y2), c.drawn) << c.line[0] << " " << c.line[1];
+        if (c.drawn == 1) {
+            EXPECT_EQ((std::array<int32_t, 4>{x1, y1, x2, y2}), c.cut) << c.line[0] << " " << c.line[1];
+        }
+    }
+}
+
+}  // namespace
