@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -348,8 +350,15 @@ TEST_F(ToolRun, Kalon1MakesStoresAndListsAPosition) {
     r = rzman({"start", root, "KALON1.EXE"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::exists(plan / "dat0001.003"));
-    EXPECT_NE(r.out.find("POS.: WAND NORD"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Eingabedaten Wärmeschutz"), std::string::npos) << r.out;
+    // KALON1 ends once the editor has started; the editor writes to the
+    // same output a moment later.
+    std::string out = r.out;
+    for (int i = 0; i < 100 && out.find("Eingabedaten Wärmeschutz") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        out = slurp(dir_ / "out");
+    }
+    EXPECT_NE(out.find("POS.: WAND NORD"), std::string::npos) << out;
+    EXPECT_NE(out.find("Eingabedaten Wärmeschutz"), std::string::npos) << out;
 
     // Every mask and help entry the runs asked for was there.
     EXPECT_EQ(fs::exists(missing) ? slurp(missing) : std::string(), "");
