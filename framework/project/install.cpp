@@ -605,5 +605,17 @@ InstallStatus position_handover(std::string_view name, int32_t& number) {
     p.position_path_len = 1;
     const int32_t io = handover_write(unit_handover, p, kPlanPath);
     if (io != 0) return failed("Die Übergabedatei arbi kann nicht geschrieben werden.");
+    // The program opens the position: batch mode 0 in "stapcom", whatever
+    // a program left there when it ended (1 would ask for a new position,
+    // 5 for a listing).
+    const fs::path stapcom = dos_to_linux(std::string(kProgramFolder) + "stapcom");
+    BatchControl b;
+    if (open_unit(unit_step_files, stapcom, OpenStatus::Old, Form::Formatted, Access::Sequential, 0) != 0 ||
+        Lstapcom(b, unit_step_files) != 0)
+        return failed("Die Stapelsteuerung stapcom kann nicht gelesen werden.");
+    b.batch_mode = 0;
+    if (open_unit(unit_step_files, stapcom, OpenStatus::Old, Form::Formatted, Access::Sequential, 0) != 0 ||
+        Sstapcom(b, unit_step_files) != 0)
+        return failed("Die Stapelsteuerung stapcom kann nicht geschrieben werden.");
     return {install_ok, "Position " + std::to_string(number) + " \"" + std::string(name) + "\" übergeben."};
 }

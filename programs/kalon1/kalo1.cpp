@@ -127,18 +127,14 @@ void Kalo1() {
 
     std::string next;
     int32_t io = 0;
+    Text<16> argument = call.position;
     for (;;) {
         if (call.called == 1) {
-            // The start on a position named by the project manager is not
-            // part of this program yet.
-            shell().message_box("KALON1",
-                                "Der Start auf einer Position (" + std::string(call.position.trimmed()) +
-                                    ") ist in dieser Fassung noch nicht vorhanden.",
-                                BoxKind::ok, BoxIcon::error);
-            Endmsk();
-            program_exit(kExitFailure);
+            kalon1.menu_state = 3;
+            Modifi(argument);
+        } else {
+            Mask();
         }
-        Mask();
         const int32_t state = kalon1.menu_state;
         if (state == 1 || state == 3) {
             Kaloe(io);
@@ -146,6 +142,9 @@ void Kalo1() {
             if (n == 3 || n == 5 || (state == 1 && n == 2)) continue;
             io = 0;
             Pabspr(io);
+            // One stored change a start on a named position: the manager
+            // comes to the front.
+            if (call.called == 1 && state == 3) break;
             continue;
         }
         if (state == 5) {

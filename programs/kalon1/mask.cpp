@@ -10,6 +10,7 @@
 #include "Forwin/winsetup.h"
 #include "framework/files/openan.h"
 #include "framework/files/pathtab.h"
+#include "framework/files/progend.h"
 #include "framework/files/units.h"
 #include "framework/input/alfein.h"
 #include "framework/input/endc.h"
@@ -29,6 +30,7 @@
 #include "framework/screen/lmscreen.h"
 #include "framework/screen/lmstat.h"
 #include "framework/screen/rdmsk.h"
+#include "incl/chain_state.h"
 #include "incl/commal.h"
 #include "incl/comdru.h"
 #include "incl/compos.h"
@@ -400,7 +402,7 @@ Desc new_description() {
 
 // Menu state 1, from its start or (description_first) from the
 // description of the position taken last.
-Next new_position(bool description_first) {
+Next new_position(bool description_first, const Text<16>& preset = Text<16>()) {
     if (description_first) {
         switch (new_description()) {
             case Desc::done: return Next::done;
@@ -411,7 +413,7 @@ Next new_position(bool description_first) {
         mpull.pos_built = 0;
         for (auto& l : w.lines) l = Text<kDescriptionWidth>();
         w.number = 0;
-        w.name = Text<16>();
+        w.name = preset;
     }
     for (;;) {  // the name screen
         const NameField f = load_name_field(kNewHeadingMask);
@@ -942,6 +944,81 @@ void Mask() {
     }
     const int32_t s = kalon1.menu_state;
     menu118(s == 1 || s == 2 || s == 3 ? 1 : 0);
+}
+
+namespace {
+
+// Ends a command-line run: the screen cleaned up, no chain.
+[[noreturn]] void end_command_line_run(int32_t status) {
+    Endmsk();
+    program_exit(status);
+}
+
+// The position the project manager named, opened for a change (menu state
+// 3, or 5 for the listing of a batch run).
+void open_named_position(const Text<16>& argument) {
+    menu118(0);
+    w.name = argument;  // the manager passes the name in the DOS code page already
+    w.number = 0;
+    w.title1 = compos.title1;
+    w.title2 = compos.title2;
+    Plnlad(1);
+    w.type = commal.program_types[0];
+    Text<5> type = w.type;
+    if (search(kalon1.menu_state, w.name, w.number, type) != possr_found || w.number == 0) {
+        std::string text(argument.view());
+        text += " POSITION NICHT VORHANDEN";
+        text.push_back('\0');
+        mesbox(text);
+        Plnfre(1);
+        end_command_line_run(kExitFailure);
+    }
+    w.type = type;
+    Lmtief(25, 27, 43, " " + std::string(w.name.view()));
+    Plrr(w.number, unit1(), compos.file_flags, compos.ints, compos.reals, w.title1, w.title2, compos.text34, w.name,
+         w.type);
+    claim_for_change();
+    take_working_position();
+    fetch_first_work_file();
+    fetch_work_files();
+    int32_t st = 0;
+    Dat0(unit1(), w.files[0], w.lines, st, 0);
+    Dat0as(unit1(), w.lines, st, 0);
+    compos.file_flags.data()[2] = '0';
+    compos.file_flags.data()[6] = '0';
+    Plnfre(1);
+    kalon1.input_step = 0;
+    write_handover(false);
+    menu118(1);
+}
+
+}  // namespace
+
+void Modifi(Text<16>& argument) {
+    chain_state.command_line_flag = 1;
+    if (kalon1.navigation == 3) {
+        leave_position();
+        end_command_line_run(0);
+    }
+    if (skd_mqw.batch_flag1 == 1) kalon1.menu_state = 5;
+    if (skd_mqw.batch_flag2 != 1) {
+        open_named_position(argument);
+        return;
+    }
+    // A new position, which the manager asked for.
+    kalon1.menu_state = 1;
+    if (argument.view().substr(0, kNewPositionMarker.size()) == kNewPositionMarker) {
+        Lbakt(2);
+        end_command_line_run(0);
+    }
+    const Text<16> name = argument.view() == std::string(16, 'X') ? Text<16>() : argument;
+    argument = Text<16>(kNewPositionMarker);
+    menu118(0);
+    if (new_position(false, name) != Next::done) {
+        Lbakt(2);
+        end_command_line_run(0);
+    }
+    menu118(1);
 }
 
 void Mask0(const int32_t& col, const int32_t& row, const Text<16>& name, const Text<50>& title, const Text<50>&,

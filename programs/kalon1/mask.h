@@ -83,3 +83,17 @@ void Mask0(const int32_t& col, const int32_t& row, const Text<16>& name, const T
 // field at row 8, column 32) and becomes 1; then a blank and the text go
 // into a sunken field of 27 cells at row counter + 9, column 32.
 void Listwin(const Text<12>& mask_file, const int32_t& mask, const Text<25>& text, int32_t& counter);
+
+// The start on a position that the project manager named (the argument,
+// 16 characters in the DOS code page): opens it for a change (menu state 3;
+// 5 in a batch run, for the listing), or, when the manager asked for a new
+// position, runs the new-position screens for that name ("XXXXXXXXXXXXXXXX"
+// proposes none) and writes kNewPositionMarker over the argument. A second
+// call after a new position, or after the user left the input with Esc,
+// ends the run (the position released as the menu releases it). A name the
+// plan does not hold ends the program with " POSITION NICHT VORHANDEN" and
+// the failure status, without a chain.
+void Modifi(Text<16>& argument);
+// Written over the argument once the new position is made: a text no
+// position name can be (names with "*" are refused).
+inline constexpr std::string_view kNewPositionMarker = "*ANGELEGT*";

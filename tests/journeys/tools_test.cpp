@@ -360,8 +360,28 @@ TEST_F(ToolRun, Kalon1MakesStoresAndListsAPosition) {
     EXPECT_NE(out.find("POS.: WAND NORD"), std::string::npos) << out;
     EXPECT_NE(out.find("Eingabedaten Wärmeschutz"), std::string::npos) << out;
 
+    // Started on the position: the resume screen, 4 saves, the position is
+    // stored and the run ends (a blank chain), though the menu left batch
+    // mode 1 ("new position") in stapcom when it ended: the manager's start
+    // sets 0.
+    const auto stored = fs::last_write_time(plan / "dat0001.001");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    spit(script, "text 4\n");
+    r = rzman({"start", root, "KALON1.EXE", "WAND NORD"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(fs::last_write_time(plan / "dat0001.001"), stored);
+
     // Every mask and help entry the runs asked for was there.
     EXPECT_EQ(fs::exists(missing) ? slurp(missing) : std::string(), "");
+
+    // A name the plan does not hold ends KALON1 with its message and the
+    // failure status.
+    setenv("SKD_SHELL", "terminal", 1);
+    setenv("SKD_ROOT", root.c_str(), 1);
+    r = run(fs::path(SKD_BUILD_DIR) / "bin" / "kalon1", {"NORD"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("NORD             POSITION NICHT VORHANDEN"), std::string::npos) << r.err;
+    unsetenv("SKD_ROOT");
     for (const char* v : {"SKD_SHELL", "SKD_SCRIPT", "SKD_MISSING"}) unsetenv(v);
 }
 
