@@ -14,7 +14,7 @@ struct StringEntry {
 constexpr StringEntry kStrings[] = {
     {res_program_title, "SKELDAU Bauphysik und Statik"},
     {res_exit_title, "SKELDAU"},
-    {res_exit_question, "Das Programm wurde mit dem Status {} beendet.\nSoll das Fenster geschlossen werden?"},
+    {res_exit_question, "Das Programm ist beendet. Status: {}.\nSoll das Fenster geschlossen werden?"},
     {res_help_title, "Hilfe"},
     {res_help_missing,
      "Die Hilfedatei \"{}\" kann nicht angezeigt werden:\nein Programm für Windows-Hilfedateien ist nicht "

@@ -1,13 +1,8 @@
 #include "programs/entry/program_entry.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
-
 #include <atomic>
 #include <cerrno>
 #include <cfenv>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -21,10 +16,7 @@
 #include "Forwin/winsetup.h"
 #include "framework/files/progend.h"
 #include "framework/input/qwpump.h"
-#include "platform/qt/dialogs/registry.h"
-#include "platform/qt/gui_thread.h"
-#include "platform/qt/qt_shell.h"
-#include "platform/qwin/clipboard.h"
+#include "platform/qt/qt_program.h"
 #include "platform/qwin/headless_shell.h"
 #include "platform/qwin/terminal_shell.h"
 
@@ -94,70 +86,18 @@ void masked_floating_point() {
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-// The end of the program on the Qt thread: at once after the clean-up (or
-// when the frame was never shown), else after asking.
-void program_ended(QtWindowSetup& setup, int status) {
-    if (setup.ended() || !setup.shown() || setup.frame() == nullptr) {
-        QCoreApplication::exit(status);
-        return;
-    }
-    QMessageBox box(QMessageBox::Question, setup.frame()->windowTitle(),
-                    QStringLiteral("Das Programm ist beendet. Soll das Fenster geschlossen werden?"),
-                    QMessageBox::Yes | QMessageBox::No, setup.frame());
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("Nein"));
-    box.setDefaultButton(QMessageBox::Yes);
-    if (box.exec() != QMessageBox::No) {
-        QCoreApplication::exit(status);
-        return;
-    }
-    // The window stays to be read; closing it ends the process.
-    setup.mark_title(" - beendet");
-    setup.allow_close([status] { QCoreApplication::exit(status); });
-}
-
 int run_with_window(int argc, char** argv, const std::function<int()>& main_program) {
-    static int qt_argc = 0;
-    qt_argc = argc;
-    QApplication app(qt_argc, argv);
-    // A box closed before the frame exists must not end the loop.
-    QApplication::setQuitOnLastWindowClosed(false);
-    gui_thread_open();
-    register_skeldau_dialogs();
-    QtShell shell;
-    QtClipboard clip;
-    QtWindowSetup setup(framework_window_sink());
-    set_shell(&shell);
-    set_clipboard(&clip);
-    set_window_setup(&setup);
-
-    std::atomic<bool> finished{false};
-    std::thread program([&] {
+    const auto use_setup = [](WindowSetup* setup) { set_window_setup(setup); };
+    const int status = run_qt_program(argc, argv, framework_window_sink(), use_setup, [&main_program] {
         lower_priority();
         masked_floating_point();
         const std::thread::id me = std::this_thread::get_id();
         set_exit_hook([me](int32_t code) {
             if (std::this_thread::get_id() == me) throw ProgramExit{code};
         });
-        const int status = run_guarded(main_program);
-        post_to_gui([&setup, status] { program_ended(setup, status); });
-        finished = true;
+        return run_guarded(main_program);
     });
-    const int status = QApplication::exec();
-
-    // Calls the program thread makes from now on return at once; those
-    // queued before are served until it has ended.
-    gui_thread_close();
-    while (!finished.load()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    program.join();
     set_exit_hook({});
-    set_window_setup(nullptr);
-    set_clipboard(nullptr);
-    set_shell(nullptr);
-    setup.destroy();
     return status;
 }
 
