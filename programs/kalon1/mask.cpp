@@ -560,6 +560,20 @@ void claim_for_change() {
     }
 }
 
+// The working position becomes the current one with its files: the work
+// files fetched ("arb1" removed first), the description into "arb0", file
+// flags 3 and 7 "0".
+void take_position_files() {
+    take_working_position();
+    fetch_first_work_file();
+    fetch_work_files();
+    int32_t st = 0;
+    Dat0(unit1(), w.files[0], w.lines, st, 0);
+    Dat0as(unit1(), w.lines, st, 0);
+    compos.file_flags.data()[2] = '0';
+    compos.file_flags.data()[6] = '0';
+}
+
 // Takes the position of the change-or-copy screen; false sends the user
 // back to the target field (a copy whose name or number is no longer
 // free).
@@ -576,14 +590,7 @@ bool take_change_or_copy() {
         }
         w.target_number = free_number;
     }
-    take_working_position();
-    fetch_first_work_file();
-    fetch_work_files();
-    int32_t st = 0;
-    Dat0(unit1(), w.files[0], w.lines, st, 0);
-    Dat0as(unit1(), w.lines, st, 0);
-    compos.file_flags.data()[2] = '0';
-    compos.file_flags.data()[6] = '0';
+    take_position_files();
     if (w.copy == 0) {
         Plnfre(2);
         Plnfre(1);
@@ -978,14 +985,7 @@ void open_named_position(const Text<16>& argument) {
     Plrr(w.number, unit1(), compos.file_flags, compos.ints, compos.reals, w.title1, w.title2, compos.text34, w.name,
          w.type);
     claim_for_change();
-    take_working_position();
-    fetch_first_work_file();
-    fetch_work_files();
-    int32_t st = 0;
-    Dat0(unit1(), w.files[0], w.lines, st, 0);
-    Dat0as(unit1(), w.lines, st, 0);
-    compos.file_flags.data()[2] = '0';
-    compos.file_flags.data()[6] = '0';
+    take_position_files();
     Plnfre(1);
     kalon1.input_step = 0;
     write_handover(false);
