@@ -72,6 +72,61 @@ TEST_F(TextsTest, EveryThermalMessageHasAWindowOnTheScreenThatLeavesItsNeighbour
     }
 }
 
+// Line k (1-based) of a help entry as the text file holds it (DOS code page).
+std::string help_line(const Window& w, int32_t k) {
+    const std::string text = testfiles::slurp(fs::path(kHelpStem.string() + ".hlp"));
+    const std::size_t at = static_cast<std::size_t>(w.first + k - 2) * 78;
+    return at + 78 <= text.size() ? text.substr(at, 78) : std::string();
+}
+
+// The messages and field helps of the component input: each is described,
+// shows all its lines in a window on the screen; a yes/no question lies in
+// its box above the button row, and the store confirmation leaves the
+// cells blank where the component name is written.
+TEST_F(TextsTest, EveryComponentInputTextIsDescribedAndLeavesRoomForWhatIsWrittenIntoIt) {
+    const int32_t entries[] = {1,   2,   3,   4,   6,   7,   9,   12,  14,  15,  16,  17,  18,  19,  20,  21,
+                               24,  31,  36,  37,  38,  39,  40,  41,  44,  45,  50,  52,  56,  57,  58,  59,
+                               60,  61,  62,  63,  64,  65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  76,
+                               77,  81,  82,  92,  94,  95,  96,  97,  98,  103, 104, 106, 107, 108, 111, 112,
+                               113, 114, 115, 116, 117, 118, 119, 120, 123, 124, 136, 137, 140, 141, 142, 143,
+                               144, 146, 147, 148, 149, 155, 157, 159, 160, 162, 164, 166};
+    for (const int32_t n : entries) {
+        const Window w = help_window(n);
+        const std::string what = "entry -" + std::to_string(n);
+        ASSERT_GE(w.first, 1) << what;
+        EXPECT_EQ(w.height, w.last - w.first + 1) << what << ": every line shown";
+        EXPECT_GE(w.row, 1) << what;
+        EXPECT_LE(w.row + w.height - 1, 24) << what;
+        EXPECT_GE(w.col, 1) << what;
+        EXPECT_LE(w.col + w.width - 1, 80) << what;
+        for (int32_t k = 1; k <= w.height; ++k) {
+            const std::string line = help_line(w, k);
+            const std::size_t end = line.find_last_not_of(' ');
+            EXPECT_TRUE(end != std::string::npos && end < static_cast<std::size_t>(w.width)) << what << " line " << k;
+        }
+    }
+    struct Box {
+        int32_t entry, top, left, width;
+    };
+    for (const Box& b : {Box{36, 15, 17, 45}, Box{66, 15, 12, 56}, Box{115, 15, 13, 54}, Box{147, 15, 7, 66}}) {
+        const Window w = help_window(b.entry);
+        const std::string what = "question -" + std::to_string(b.entry);
+        EXPECT_GT(w.row, b.top) << what;
+        EXPECT_LT(w.row + w.height - 1, b.top + 3) << what << ": the buttons' row";
+        EXPECT_GT(w.col, b.left) << what;
+        EXPECT_LT(w.col + w.width - 1, b.left + b.width - 1) << what;
+    }
+    // The stored component's name: row 22, columns 24 to 46.
+    const Window w = help_window(67);
+    ASSERT_LE(w.row, 22);
+    ASSERT_GE(w.row + w.height - 1, 22);
+    ASSERT_LE(w.col, 23);
+    ASSERT_GE(w.col + w.width - 1, 46);
+    const std::string line = help_line(w, 22 - w.row + 1);
+    EXPECT_EQ(line.substr(static_cast<std::size_t>(24 - w.col), 23), std::string(23, ' ')) << line;
+    EXPECT_NE(line.substr(0, static_cast<std::size_t>(24 - w.col)).find_first_not_of(' '), std::string::npos) << line;
+}
+
 TEST_F(TextsTest, TheGroundLeavesTheFrameAndTheButtonRowAlone) {
     mark_screen();
     read(70);
