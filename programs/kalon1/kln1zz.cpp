@@ -330,6 +330,14 @@ void ceiling_curve(const Sketch& k, float x, float y, float w, float h) {
     }
 }
 
+// The dimension line of the layer widths, each labelled with its
+// thickness. It leaves its own character size and angle behind; the texts
+// of the curve are written upright in the sketch's size again.
+void dimension_line(const Sketch& k, float x, float y, float angle, float offset) {
+    Mmasli(k.widths, k.n, x, y, angle, 1.0F / k.s, 1, 1, offset);
+    Mcsize(1.0F, 1.2F, 0.0F);
+}
+
 void wall_layout(Sketch& k, float& x, float& y, float& w, float& h) {
     if (k.has(KALO::kKindSketchDim)) {
         y += 16.0F;
@@ -363,8 +371,7 @@ void wall_layout(Sketch& k, float& x, float& y, float& w, float& h) {
     line(x, y + h, x + w, y + h);
     line(x, y, x + w, y);
     Mltype(kSolid);
-    if (k.bands && k.has(KALO::kKindSketchDim))
-        Mmasli(k.widths, k.n, x, y - 9.0F, 0.0F, 1.0F / k.s, 1, 1, -8.0F);
+    if (k.bands && k.has(KALO::kKindSketchDim)) dimension_line(k, x, y - 9.0F, 0.0F, -8.0F);
     if (k.has(KALO::kKindSketchTemp)) wall_curve(k, x, y, w, h);
 }
 
@@ -407,8 +414,7 @@ void ceiling_layout(Sketch& k, float& x, float& y, float& w, float& h) {
     line(x, y, x, y + h);
     line(x + w, y, x + w, y + h);
     Mltype(kSolid);
-    if (k.bands && k.has(KALO::kKindSketchDim))
-        Mmasli(k.widths, k.n, x - 6.0F, y, kPi / 2.0F, 1.0F / k.s, 1, 1, 8.0F);
+    if (k.bands && k.has(KALO::kKindSketchDim)) dimension_line(k, x - 6.0F, y, kPi / 2.0F, 8.0F);
     if (k.has(KALO::kKindSketchTemp)) ceiling_curve(k, x, y, w, h);
 }
 
