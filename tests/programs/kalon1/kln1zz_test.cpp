@@ -43,6 +43,7 @@ struct Segment {
 struct Placed {
     std::string text;
     float x, y;
+    float angle;  // of the last character size
 };
 struct Arc {
     std::array<float, 8> v;
@@ -86,7 +87,7 @@ struct Drawing {
 Drawing follow(const Metafile& m) {
     Drawing d;
     d.file = m;
-    float x = 0, y = 0;
+    float x = 0, y = 0, angle = 0;
     int32_t pen = 1, type = 1;
     for (const MetaRecord& r : m.records) {
         EXPECT_EQ(r.status, MetaStatus::ok) << "record at line " << r.line;
@@ -101,7 +102,8 @@ Drawing follow(const Metafile& m) {
                 x += r.v[0], y += r.v[1];
                 break;
             case 7: x += r.v[0], y += r.v[1]; break;
-            case 8: d.texts.push_back({r.text, x, y}); break;
+            case 8: d.texts.push_back({r.text, x, y, angle}); break;
+            case 9: angle = r.v[2]; break;
             case 13: pen = r.number; break;
             case 14: type = r.number; break;
             case 15: d.arcs.push_back({r.v, pen}); break;
@@ -278,6 +280,14 @@ TEST_F(SketchTest, TheWallInBothLayouts) {
     EXPECT_NEAR(top->y, 144.0F - 0.015F * s / 2.0F - 1.5F, 0.02F);
     EXPECT_EQ(ceiling.d.curve_arcs(), 2);
     EXPECT_GT(ceiling.d.hatch_lines(), 0);
+    // The dimension line's texts run up the line; the axis and the
+    // temperature column after it are written upright.
+    ASSERT_NE(ceiling.d.text(mmasli_text(0.1F, 1).text), nullptr);
+    EXPECT_NE(ceiling.d.text(mmasli_text(0.1F, 1).text)->angle, 0.0F);
+    for (const char* upright : {"  10", " -10", "  20", "   0", " 18.9"}) {
+        ASSERT_NE(ceiling.d.text(upright), nullptr) << upright;
+        EXPECT_EQ(ceiling.d.text(upright)->angle, 0.0F) << upright;
+    }
 }
 
 TEST_F(SketchTest, TheCurveZeroLineAndTicksFollowTheLowerTemperature) {
