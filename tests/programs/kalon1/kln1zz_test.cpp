@@ -244,6 +244,30 @@ TEST_F(SketchTest, WallBandsSpanTheBoxAndCarryTheirThicknesses) {
     EXPECT_NEAR(s.d.text("au\xE1" "en")->x, 198.0F + 2.0F, kTol);
 }
 
+TEST_F(SketchTest, FaceLabelsNameTheFacesTheCurveTakes) {
+    struct Case {
+        bool order;
+        int32_t t1, t2;
+        bool left_inside;
+    };
+    const Case cases[] = {{true, 20, -10, true}, {true, -10, 20, false}, {false, 20, -10, false}, {false, -10, 20, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.order) + " " + std::to_string(c.t1) + " " + std::to_string(c.t2));
+        component(1, {{"Putz", 0.10F, 0.7F, 0}, {"Ziegel", 0.30F, 0.8F, 0}}, KALO::kKindSketchTemp);
+        if (!c.order) kalo.type_bits(1) &= ~KALO::kTypeOrder;
+        kalo.side_temp(1, 1) = c.t1;
+        kalo.side_temp(1, 2) = c.t2;
+        const Drawn s = draw(1, -1);
+        const Placed* innen = s.d.text("innen");
+        ASSERT_NE(innen, nullptr);
+        EXPECT_EQ(innen->x < s.x, c.left_inside);
+        // The inside resistance's arc, 8 wide, stands at the inside face.
+        const auto inside = std::find_if(s.d.arcs.begin(), s.d.arcs.end(), [](const Arc& a) { return a.v[3] == 8.0F; });
+        ASSERT_NE(inside, s.d.arcs.end());
+        EXPECT_NEAR(inside->v[1], c.left_inside ? s.x - 8.0F : s.x + s.w + 8.0F, kTol);
+    }
+}
+
 TEST_F(SketchTest, TheWallInBothLayouts) {
     component(1, kWall, kAllOptions);
     const Drawn wall = draw(1, -1);
@@ -435,6 +459,30 @@ TEST_F(SketchTest, PatternsHatchAsTheirCodesSay) {
     Metafile m;
     ASSERT_EQ(metafile_read("C:\\HATCH.MET", m), 0);
     EXPECT_EQ(follow(m).segments.size(), 4096u);
+}
+
+TEST_F(SketchTest, TheLegendShowsTheSevenPatterns) {
+    Metini(11, "C:\\LEGEND.MET", 13, 0.0F, 0.0F, 0.0F, 0.0F);
+    Kzzleg();
+    Metend();
+    Metafile m;
+    ASSERT_EQ(metafile_read("C:\\LEGEND.MET", m), 0);
+    const Drawing d = follow(m);
+    ASSERT_FALSE(d.texts.empty());
+    EXPECT_EQ(d.texts.front().text, msktxt(1).str().substr(0, 9));
+    EXPECT_NEAR(d.texts.front().x, 177.0F, kTol);
+    for (int32_t p = 0; p <= 6; ++p) {
+        SCOPED_TRACE(p);
+        const float top = 129.0F - 15.0F * static_cast<float>(p);
+        const Placed* number = d.text(std::to_string(p));
+        ASSERT_NE(number, nullptr);
+        EXPECT_NEAR(number->x, 163.0F, kTol);
+        EXPECT_NEAR(number->y, top - 6.0F, kTol);
+        const int32_t hatch = d.count([&](const Segment& g) {
+            return g.oblique() && std::min(g.y1, g.y2) >= top - 8.0F - kTol && std::max(g.y1, g.y2) <= top + kTol;
+        });
+        EXPECT_EQ(hatch > 0, p != 0);
+    }
 }
 
 TEST_F(SketchTest, TheSketchHatchesACopyOfEachStoredPattern) {
