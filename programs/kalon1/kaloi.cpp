@@ -15,13 +15,9 @@
 #include "framework/screen/rdmsk.h"
 #include "incl/commal.h"
 #include "incl/kalo.h"
+#include "programs/kalon1/kln1zz.h"
 #include "programs/thermal/rules.h"
 #include "programs/thermal/workfile.h"
-
-ListingSketchHook& listing_sketch_hook() {
-    static ListingSketchHook hook;
-    return hook;
-}
 
 namespace {
 
@@ -508,7 +504,7 @@ void opaque_body(Writer& w, int32_t c) {
             height = 110.0f;
             mode = -2;
         }
-        if (ListingSketchHook& hook = listing_sketch_hook()) hook(x, y, width, height, c, mode);
+        Kln1zz(x, y, width, height, c, mode);
         w.mask(11);
     }
 }

@@ -14,19 +14,15 @@
 // A value that cannot be computed (a quotient over 0, a value that is not a
 // finite number) is shown as dashes of its field width, never as "NaN" or
 // "Infinity"; a value too wide for its format shows the format's asterisks.
+//
+// With the sketch print option (header word 31) every opaque component with
+// the sketch flag (0x8000) gets its cross-section sketch (Kln1zz, with mask
+// 22 of the print mask file loaded): a numbered drawing file of the
+// position and the five print-list records that place it after the
+// component's values.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-
-// The cross-section sketch of component c into a numbered drawing file of
-// the position (Kln1zz of the component input, mode -1 a wall, -2 a ceiling
-// or roof), with mask 22 of the print mask file loaded; it writes the
-// print-list records that place the drawing. The default is empty: nothing
-// is drawn and nothing written until the component input installs it.
-using ListingSketchHook =
-    std::function<void(float& x0, float& y0, float& width, float& height, const int32_t& c, const int32_t& mode)>;
-ListingSketchHook& listing_sketch_hook();
 
 // Status of Kaloi when the work file holds data that the loader refuses:
 // nothing is listed.

@@ -469,6 +469,16 @@ def opaque(L, v, c):
         L.read(22)
     if kind & 0x8000 and w(31) == 1:
         L.read(22)
+        # The drawing file of the sketch, numbered on from the position's
+        # output counter, and the records that place it.
+        number = 101 + v('counter')
+        v.fields[('counter',)] = v('counter') + 1
+        name = 'dat%04d.%03d' % (v('plan'), number)
+        L.rec(27, 15, '80 6 8 24 0', 11)
+        L.rec(27, 5, '1 24 79 1 25 80', 15)
+        L.rec(27, 99)
+        L.rec(24, 24)
+        L.rec(25, 0, name, 11)
         L.read(11)
 
 

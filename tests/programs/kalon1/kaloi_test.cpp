@@ -25,6 +25,7 @@
 #include "framework/files/pathtab.h"
 #include "framework/files/print.h"
 #include "framework/files/units.h"
+#include "framework/plot/metread.h"
 #include "framework/project/posstore.h"
 #include "framework/screen/rdmsk.h"
 #include "incl/commal.h"
@@ -35,6 +36,7 @@
 #include "programs/kalon1/kaloi.h"
 #include "programs/thermal/rules.h"
 #include "programs/thermal/workfile.h"
+#include "support/bconf.h"
 #include "support/files.h"
 
 extern char** environ;
@@ -45,6 +47,7 @@ namespace fs = std::filesystem;
 
 const fs::path kMaskFile = fs::path(SKD_BUILD_DIR) / "seed" / "install" / "SKELDAU" / "P1W" / "KLNAUS.MSK";
 const fs::path kReference = fs::path(SKD_FIXTURES) / ".." / "programs" / "kalon1" / "kaloi_reference.py";
+const fs::path kSource = fs::path(SKD_FIXTURES).parent_path().parent_path();
 const std::string kBodyStart = "\\  26   0   1 \r\n";
 
 std::string hex(float v) {
@@ -79,8 +82,12 @@ std::string key(const char* name, std::initializer_list<int32_t> index) {
     return k;
 }
 
-std::string values_of_kalo() {
+// counter: the position's output counter before the listing, from which
+// its drawing files are numbered.
+std::string values_of_kalo(int32_t counter) {
     ValuesFile f;
+    f.put("plan", compos.number);
+    f.put("counter", counter);
     for (int32_t k = 1; k <= KALO::kWords; ++k) f.put(key("word", {k}), kalo.word(k));
     for (int32_t k = 1; k <= KALO::kReals; ++k) f.put(key("real", {k}), kalo.real(k));
     for (int32_t c = 1; c <= std::clamp(kalo.word(1), 0, 50); ++c) {
@@ -214,6 +221,13 @@ protected:
         commal.program_number = dos<5>("Q.407");
         fs::copy_file(kMaskFile, drive_.root() / "KLNAUS.MSK", fs::copy_options::overwrite_existing);
         Pfads(4, 3, Text<80>("C:\\"));
+        // The sketches' drawing files: position 7's plan folder, and the
+        // screen configuration the plot start reads.
+        compos.number = 7;
+        fs::create_directories(drive_.root() / "PLAN");
+        set_path_entry(2, "C:\\PLAN\\");
+        set_path_entry(8, "C:\\");
+        ASSERT_TRUE(testfiles::copy_bconf_640x350(kSource / "data" / "BCONF", drive_.root() / "bconf"));
         RdmskHooks reader;
         reader.wait_event = [this] { ++missing_masks_; };
         set_rdmsk_hooks(std::move(reader));
@@ -247,8 +261,8 @@ protected:
     }
 
     // What the reference renders from the position as Kaloi loaded it.
-    std::string reference() {
-        testfiles::spit(drive_.root() / "values", values_of_kalo());
+    std::string reference(int32_t counter) {
+        testfiles::spit(drive_.root() / "values", values_of_kalo(counter));
         // An argument vector, so that no path of the checkout is read by a shell.
         std::vector<std::string> args{"python3", kReference.string(), kMaskFile.string(),
                                       (drive_.root() / "values").string(), (drive_.root() / "expected").string()};
@@ -277,6 +291,7 @@ protected:
         ASSERT_EQ(load, 0);
         const KALO stored = kalo;
         kalo.reset();
+        const int32_t counter = compos.ints[0];
         int32_t status = -1;
         const std::string out = list(status);
         EXPECT_EQ(status, 0);
@@ -284,7 +299,7 @@ protected:
         const auto at = out.find(kBodyStart);
         ASSERT_NE(at, std::string::npos) << out;
         const std::string body = out.substr(at + kBodyStart.size());
-        const std::string expected = reference();
+        const std::string expected = reference(counter);
         EXPECT_EQ(body, expected) << first_difference(body, expected);
         EXPECT_EQ(missing_masks_, 0);
         for (const std::string_view bad : {"NaN", "Inf"}) EXPECT_EQ(body.find(bad), std::string::npos) << bad;
@@ -484,6 +499,7 @@ TEST_F(KaloiTest, ListingMatchesTheReference) {
         {"a two-part roof with inserts and a sketch",
          [] {
              kalo.kind_flags(1) = KALO::kKindDefined | KALO::kKindCeiling | KALO::kKindSketch;
+             kalo.word(31) = 1;
              kalo.type_bits(1) = KALO::kTypeOrder | KALO::type_bit(KALO::kTypeRoof);
              kalo.flag3(1) = KALO::kF3TwoPart | KALO::kF3Insert1 | KALO::kF3AirCounts;
              kalo.zone_layer(1, 1) = 2;
@@ -598,26 +614,51 @@ TEST_F(KaloiTest, ListsExactlyTheWorkFileItLoads) {
     }
 }
 
-TEST_F(KaloiTest, SketchHookGetsTheBoxOfItsKind) {
+TEST_F(KaloiTest, SketchesGoIntoNumberedDrawingFilesPlacedByTheirRecords) {
     demo_position();
     kalo.kind_flags(1) |= KALO::kKindSketch;
     kalo.kind_flags(3) |= KALO::kKindSketch;
     kalo.word(31) = 1;
     store();
-    std::vector<std::string> calls;
-    listing_sketch_hook() = [&](float& x, float& y, float& w, float& h, const int32_t& c, const int32_t& mode) {
-        calls.push_back(fmt_line("(F5.1,3F6.1,2I3)", x, y, w, h, c, mode) + " " + msktxt(1).trimmed());
-    };
     int32_t status = -1;
-    list(status);
-    listing_sketch_hook() = nullptr;
+    const std::string out = list(status);
     EXPECT_EQ(status, 0);
+    EXPECT_EQ(missing_masks_, 0);
+    const auto records = [](const std::string& name) {
+        return "\\  27  15  1180 6 8 24 0\r\n\\  27   5  151 24 79 1 25 80\r\n\\  27  99   1 \r\n"
+               "\\  24  24   1 \r\n\\  25   0  11" + name + "\r\n";
+    };
+    // The wall and the ceiling without layers, in the order listed.
+    const auto wall_at = out.find(records("dat0007.101"));
+    const auto ceiling_at = out.find(records("dat0007.102"));
+    ASSERT_NE(wall_at, std::string::npos) << out;
+    ASSERT_NE(ceiling_at, std::string::npos) << out;
+    EXPECT_LT(wall_at, ceiling_at);
+    EXPECT_EQ(compos.ints[0], 2);
     rdmsk(Text<12>("KLNAUS.MSK"), 22);
-    const std::string title = msktxt(1).trimmed();
-    // Component 3 has no layers: its kind flag 0x800 leaves the sketch out
-    // only through the layer table; the sketch follows its flag.
-    EXPECT_EQ(calls, (std::vector<std::string>{" 20.0  20.0 200.0 120.0  1 -1 " + title,
-                                               " 20.0  35.0 200.0 110.0  3 -2 " + title}));
+    const std::string title = msktxt(1).str().substr(0, 37);
+    // Each drawing is titled from mask 22 with its number, above the box of
+    // its kind: the wall's box (20, 20, 200, 120), the ceiling's (20, 35, 200, 110).
+    const struct {
+        const char* file;
+        const char* number;
+        float top;
+    } drawings[] = {{"dat0007.101", " 1", 155.0F}, {"dat0007.102", " 3", 160.0F}};
+    for (const auto& d : drawings) {
+        SCOPED_TRACE(d.file);
+        Metafile m;
+        ASSERT_EQ(metafile_read(std::string("C:\\PLAN\\") + d.file, m), 0);
+        EXPECT_EQ(m.end, MetaEnd::complete);
+        const auto text = std::find_if(m.records.begin(), m.records.end(), [](const MetaRecord& r) { return r.opcode == 8; });
+        ASSERT_NE(text, m.records.end());
+        ASSERT_GE(text->text.size(), 39u);
+        EXPECT_EQ(text->text.substr(0, 37), title);
+        EXPECT_EQ(text->text.substr(37, 2), d.number);
+        const MetaRecord& move = *(text - 1);
+        EXPECT_EQ(move.opcode, 4);
+        EXPECT_FLOAT_EQ(move.v[0], 50.0F);
+        EXPECT_FLOAT_EQ(move.v[1], d.top);
+    }
 }
 
 }  // namespace
