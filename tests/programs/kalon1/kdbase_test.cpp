@@ -298,6 +298,16 @@ TEST_F(ComponentDatabase, AWindowEntryFollowsTheMethodOptions) {
 
 // ---- Operations -------------------------------------------------------------
 
+TEST_F(ComponentDatabase, KalonOneStoresBesideItsProgramFolder) {
+    fs::create_directories(drive_.root() / "SKELDAU" / "P1");
+    set_path_entry(1, "C:\\SKELDAU\\P1\\");
+    fill_row(1, "WAND A", 1);
+    EXPECT_EQ(append_component(kalon1_database_folder(), ComponentKind::ceilings, 1), 0);
+    set_path_entry(1, "");
+    EXPECT_TRUE(fs::exists(file("KLND1.$$$")));
+    EXPECT_EQ(slurp_bytes(file("KLND2.$$$")).size(), 100u);
+}
+
 TEST_F(ComponentDatabase, ListLookUpAndDuplicates) {
     int32_t found = -1;
     std::vector<ComponentIndexFile> list;
