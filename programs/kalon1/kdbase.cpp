@@ -118,21 +118,22 @@ public:
         const std::string path = in_folder(folder, kLockName);
         int e = fsys::open(path, O_RDWR | O_CREAT, 0666, fd_);
         if (e != 0) e = fsys::open(path, O_RDONLY, 0, fd_);
-        if (e != 0) return exclusive ? kDatabaseBusy : 0;
+        if (e != 0) {
+            unlocked_ = true;
+            return exclusive ? kDatabaseBusy : 0;
+        }
         return wait_for(exclusive ? LOCK_EX : LOCK_SH);
     }
     // From exclusive to shared.
     int32_t share() { return fd_ ? wait_for(LOCK_SH) : 0; }
-    bool exclusive() const { return exclusive_; }
+    // The lock file could not be opened: nobody can write the folder.
+    bool unlocked() const { return unlocked_; }
 
 private:
     int32_t wait_for(int operation) {
         const auto until = std::chrono::steady_clock::now() + lock_wait();
         for (;;) {
-            if (::flock(fd_.get(), operation | LOCK_NB) == 0) {
-                exclusive_ = operation == LOCK_EX;
-                return 0;
-            }
+            if (::flock(fd_.get(), operation | LOCK_NB) == 0) return 0;
             if (errno != EWOULDBLOCK && errno != EINTR) return kDatabaseBusy;
             if (std::chrono::steady_clock::now() >= until) return kDatabaseBusy;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -140,7 +141,7 @@ private:
     }
 
     fsys::Fd fd_;
-    bool exclusive_ = false;
+    bool unlocked_ = false;
 };
 
 // Finishes a delete whose journal is there: the compacted data file, then
@@ -187,9 +188,12 @@ int32_t load_pair(std::string_view folder, ComponentKind kind, PairBytes& pair) 
 // the exclusive lock, when the folder lets it change), the pair read.
 int32_t open_for_reading(std::string_view folder, ComponentKind kind, PairLock& lock, PairBytes& pair) {
     if (fsys::exists(in_folder(folder, journal_name(kind)))) {
-        if (lock.take(folder, true) != 0) return kDatabaseBusy;
-        finish_delete(folder, kind, true);
-        if (lock.share() != 0) return kDatabaseBusy;
+        if (lock.take(folder, true) == 0) {
+            finish_delete(folder, kind, true);
+            if (lock.share() != 0) return kDatabaseBusy;
+        } else if (!lock.unlocked()) {
+            return kDatabaseBusy;
+        }
     } else if (lock.take(folder, false) != 0) {
         return kDatabaseBusy;
     }

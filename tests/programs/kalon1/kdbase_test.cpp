@@ -555,16 +555,20 @@ TEST_F(ComponentDatabase, ALockHeldElsewhereGivesBusyAfterTheWait) {
     EXPECT_EQ(names().size(), 4u);
 }
 
+// A reader there also sees a delete its journal committed.
 TEST_F(ComponentDatabase, AFolderThatCannotBeWrittenGivesBusyToWritersOnly) {
     three();
     const Bytes ix = index();
     fs::remove(file("KLNDB.LCK"));
+    const Bytes ix2 = cat({header(2), index_bytes(1, 1), index_bytes(3, 4)});
+    testfiles::spit(file("KLNW1.NEU"), std::string(ix2.begin(), ix2.end()));
+    testfiles::spit(file("KLNW.JNL"), "KLNW2.NEU KLNW2.$$$\r\nKLNW1.NEU KLNW1.$$$\r\n");
     const int r = testfiles::run_unprivileged([&] {
         fs::permissions(folder(), fs::perms::owner_read | fs::perms::owner_exec);
         fs::permissions(file("KLNW1.$$$"), fs::perms::owner_read);
         fs::permissions(file("KLNW2.$$$"), fs::perms::owner_read);
         std::vector<ComponentIndexFile> list;
-        if (list_entries(kFolder, kWalls, list) != 0 || list.size() != 3) return 1;
+        if (list_entries(kFolder, kWalls, list) != 0 || list.size() != 2) return 1;
         ComponentEntry entry;
         if (read_component(kFolder, kWalls, 1, entry) != 0 || entry.layers.size() != 3) return 2;
         fill_row(4, "WAND D", 1);
@@ -575,6 +579,8 @@ TEST_F(ComponentDatabase, AFolderThatCannotBeWrittenGivesBusyToWritersOnly) {
     fs::permissions(folder(), fs::perms::owner_all);
     EXPECT_EQ(r, 0);
     EXPECT_EQ(index(), ix);
+    EXPECT_EQ(names(), (std::vector<std::string>{"WAND A", "WAND C"}));
+    EXPECT_EQ(index(), ix2);
 }
 
 TEST_F(ComponentDatabase, TwoProcessesAppendingAtOnceAreBothStored) {
