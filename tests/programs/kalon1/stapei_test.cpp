@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/files/units.h"
 #include "incl/comdru.h"
+#include "programs/kalon1/posss.h"
 #include "menu_fixture.h"
 #include "programs/kalon1/vypis.h"
 
@@ -178,6 +180,55 @@ TEST_F(BatchTest, ARefusedPositionIsNamedInAMessage) {
     EXPECT_FALSE(emphasised(8));
     EXPECT_TRUE(chained_.empty());
     EXPECT_FALSE(fs::exists(work() / "STAP"));
+}
+
+// A name with "*" or the list button opens the search list of the batch
+// choice on the list file the screen holds open; the choice is tested as a
+// typed name.
+TEST_F(BatchTest, AWildcardOrTheListButtonOpensTheSearchList) {
+    std::string asked;
+    bool open = false;
+    mask_hooks().search_list = [&](int32_t&, Text<16>& name, int32_t& number, int32_t&, int32_t state,
+                                   const Text<5>&, int32_t& nav) {
+        asked = name.trimmed() + " " + std::to_string(state);
+        open = find_unit(kSearchListUnit) != nullptr;
+        name = Text<16>("WAND");
+        number = 1;
+        nav = 0;
+    };
+    for (const char* keys : {"text W*\nkey Enter\nkey Esc", "click 6 35\nkey Esc"}) {
+        fresh_batch();
+        put(1, Pos{"WAND"});
+        asked.clear();
+        open = false;
+        script(keys);
+        EXPECT_FALSE(run_screen());
+        EXPECT_EQ(asked, std::string(keys[0] == 't' ? "W*" : "*") + " 4") << keys;
+        EXPECT_TRUE(open) << keys;
+        EXPECT_EQ(cells(6, 15, 16), "WAND            ") << keys;
+        EXPECT_EQ(find_unit(kSearchListUnit), nullptr) << keys;
+    }
+}
+
+// The button width comes from the mask: kept within 3 to 25, so that the
+// start button's arrow (at width - 2) lies in its text.
+TEST_F(BatchTest, TheButtonWidthOfTheMaskIsKeptInItsText) {
+    const struct {
+        const char* width;
+        int32_t arrow_col;
+    } cases[] = {{"0", 15}, {"3", 15}, {"24", 36}, {"99", 37}};
+    const std::string mask = testfiles::slurp(kHorzMsk);
+    const std::string header = "\r\n 0 0 8 24\r\n";
+    ASSERT_NE(mask.find(header), std::string::npos);
+    for (const auto& c : cases) {
+        fresh_batch();
+        std::string m = mask;
+        m.replace(m.find(header), header.size(), std::string("\r\n 0 0 8 ") + c.width + "\r\n");
+        testfiles::spit(drive_.root() / "SKELDAU" / "HORZ.MSK", m);
+        script("key Esc");
+        EXPECT_FALSE(run_screen());
+        EXPECT_EQ(cells(8, c.arrow_col, 1), "\xAF") << c.width;
+    }
 }
 
 // The batch list: 60 records of 36 bytes; record 1 the position, ending in
