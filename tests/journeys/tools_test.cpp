@@ -407,6 +407,10 @@ TEST_F(ToolRun, Kalon1PreparesABatchRunInRunModeOne) {
     setenv("SKD_SCRIPT", script.c_str(), 1);
     setenv("SKD_MISSING", missing.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    // A folder of its own for the single-instance lock: another KALON1 that
+    // runs at the same time (another test) does not stop this one.
+    fs::create_directories(dir_ / "run");
+    setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
     const fs::path inst = fs::path(root) / "SKELDAU";
     const fs::path plan = inst / "W1" / "D1", work = inst / "P1W";
 
@@ -471,7 +475,9 @@ TEST_F(ToolRun, Kalon1PreparesABatchRunInRunModeOne) {
     r = rzman({"start", root, "KALON1.EXE"});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.out.find("KALON1.EXE beendet (Status 1)"), std::string::npos) << r.out;
-    for (const char* v : {"SKD_SHELL", "SKD_SCRIPT", "SKD_MISSING", "SKD_PROGRAM_DIR", "XDG_CONFIG_HOME"}) unsetenv(v);
+    for (const char* v : {"SKD_SHELL", "SKD_SCRIPT", "SKD_MISSING", "SKD_PROGRAM_DIR", "XDG_CONFIG_HOME",
+                          "XDG_RUNTIME_DIR"})
+        unsetenv(v);
 }
 
 }  // namespace
