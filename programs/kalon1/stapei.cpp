@@ -259,7 +259,7 @@ bool Stapeiqw(int32_t& status) {
     }
     s.result = s.name;
 
-    auto leave = [&s] {
+    auto leave = [] {
         int32_t flag = 0;
         Closan(kSearchListUnit, flag);
         Plnfre(1);
