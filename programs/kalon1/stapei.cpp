@@ -203,6 +203,8 @@ bool run(Screen& s, int32_t& status) {
     compos.name = s.name;
     compos.type = s.type;
     compos.type_index = index;
+    // The input step of a position left before does not carry over.
+    kalon1.input_step = 0;
     hand_over_current_position();
 
     const Text<12> next = commal.program_table[static_cast<std::size_t>(index)];

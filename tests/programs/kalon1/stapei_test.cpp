@@ -263,12 +263,14 @@ TEST_F(BatchTest, ARunHandsThePositionToTheBatchProgram) {
         testfiles::spit(plan_folder() / "dat0003.001", "Daten der Wand");
         testfiles::spit(work() / "arb1", "Daten der alten Position");
         comdru.batch_value[1] = 5;
+        kalon1.input_step = 2;  // of a position left before
         script(c.keys);
         run_mask();
         EXPECT_EQ(chained_, std::vector<std::string>{"KALON2.EXE"}) << c.keys;
         EXPECT_EQ(testfiles::slurp(work() / "STAP"), expected_batch_list("WAND", "   3")) << c.keys;
         EXPECT_EQ(compos.number, 3);
         EXPECT_EQ(compos.name.view(), "WAND            ");
+        EXPECT_EQ(kalon1.input_step, 0);
         // The work file of the position before is gone; the chosen one's
         // data file is fetched.
         EXPECT_FALSE(fs::exists(work() / "arb1"));
