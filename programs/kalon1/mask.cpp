@@ -48,6 +48,7 @@
 #include "programs/kalon1/possr.h"
 #include "programs/kalon1/posss.h"
 #include "programs/kalon1/rdpull.h"
+#include "programs/kalon1/stapei.h"
 
 namespace {
 
@@ -56,9 +57,9 @@ void default_chain(std::string_view command) {
     Chai30(command);
 }
 
-void batch_not_available() {
-    shell().message_box("Hinweis", "Der Stapellauf ist in diesem Programm nicht verfügbar.", BoxKind::ok,
-                        BoxIcon::information);
+bool default_batch_run() {
+    int32_t status = 0;
+    return Stapeiqw(status);
 }
 
 void default_search_list(int32_t& count, Text<16>& name, int32_t& number, int32_t& built, int32_t menu_state,
@@ -72,7 +73,7 @@ MaskHooks make_default_hooks() {
     h.chain = default_chain;
     h.temporary_save_question = open_temporary_save_dialog;
     h.save = ippa;
-    h.batch_run = batch_not_available;
+    h.batch_run = default_batch_run;
     h.search_list = default_search_list;
     return h;
 }
@@ -232,26 +233,10 @@ void fetch_first_work_file() {
 }
 
 void write_batch_control() {
-    BatchControl b = startup_batch;
-    b.print_mode = comdru.batch_print_mode;
-    for (int32_t i = 1; i <= BatchControl::kParams; ++i)
-        b.param[static_cast<std::size_t>(i - 1)] = comdru.param[static_cast<std::size_t>(i)];
-    for (std::size_t i = 1; i < BatchControl::kIntegers; ++i) b.integer[i] = comdru.batch_value[i];
+    BatchControl b = held_batch_control();
     b.batch_mode = kalon1.menu_state;
-    b.position_number = compos.number;
-    b.position_name = compos.name;
-    b.title1 = compos.title1;
-    b.title2 = compos.title2;
-    b.data_file = w.files[1];
-    b.program_file = commal.program_table[0];
     b.real[1] = 0;
-    b.text = {comdru.footer[0], comdru.footer[1]};
-    b.batch_flag = 0;
-    const int32_t unit = unit1();
-    int32_t flag = 0;
-    Openan(unit, flag, 7, "STAPCOM", open_old, form_formatted, access_sequential, 0, 1, 0);
-    Sstapcom(b, unit);
-    startup_batch = b;
+    write_stapcom(b);
 }
 
 int32_t write_batch_files() {
@@ -910,6 +895,40 @@ Next output_of_position() {
 MaskHooks& mask_hooks() { return hooks_storage(); }
 void reset_mask_hooks() { hooks_storage() = make_default_hooks(); }
 
+void hand_over_current_position() {
+    name_files(compos.number);
+    compos.file1_name = w.files[1];
+    write_handover(true);
+    fetch_first_work_file();
+    fetch_work_files();
+}
+
+BatchControl held_batch_control() {
+    BatchControl b = startup_batch;
+    b.print_mode = comdru.batch_print_mode;
+    for (int32_t i = 1; i <= BatchControl::kParams; ++i)
+        b.param[static_cast<std::size_t>(i - 1)] = comdru.param[static_cast<std::size_t>(i)];
+    for (std::size_t i = 1; i < BatchControl::kIntegers; ++i) b.integer[i] = comdru.batch_value[i];
+    b.position_number = compos.number;
+    b.position_name = compos.name;
+    b.title1 = compos.title1;
+    b.title2 = compos.title2;
+    b.data_file = compos.file1_name;
+    b.program_file = commal.program_table[0];
+    b.text = {comdru.footer[0], comdru.footer[1]};
+    b.batch_flag = 0;
+    return b;
+}
+
+int32_t write_stapcom(BatchControl& batch) {
+    const int32_t unit = unit1();
+    int32_t flag = 0;
+    Openan(unit, flag, 7, "STAPCOM", open_old, form_formatted, access_sequential, 0, 1, 0);
+    const int32_t status = Sstapcom(batch, unit);
+    startup_batch = batch;
+    return status;
+}
+
 void Mask() {
     mpull.pos_built = 0;
     w.name = Text<16>();
@@ -940,9 +959,9 @@ void Mask() {
             next = change_or_copy(back);
         } else if (kalon1.menu_state == 4) {
             for (int32_t slot : {16, 17, 18}) comdru.param[static_cast<std::size_t>(slot)] = 1;
-            mask_hooks().batch_run();
+            const bool handed_on = mask_hooks().batch_run();
             Plnfre(2);
-            next = Next::menu;
+            next = handed_on ? Next::done : Next::menu;
         } else if (kalon1.menu_state == 7) {
             next = output_of_position();
         }

@@ -27,6 +27,7 @@
 #include <functional>
 #include <string_view>
 
+#include "framework/project/batch.h"
 #include "platform/win/text.h"
 
 inline constexpr std::string_view kMenuMaskFile = "..\\HORZ.MSK";
@@ -51,10 +52,10 @@ struct MaskHooks {
     std::function<int32_t()> temporary_save_question;
     // The temporary save (default: ippa).
     std::function<void()> save;
-    // The batch run over one position (choice 3). Default: a message that
-    // the batch run is not available in this program; the menu is shown
-    // again.
-    std::function<void()> batch_run;
+    // The batch run over one position (choice 3): true when the run was
+    // handed on by a chain, false when the user left it and the menu is
+    // shown again (default: Stapeiqw).
+    std::function<bool()> batch_run;
     // The search list for a name with "*" or "?": the chosen name and
     // number, and the list's end code in nav (default: Posss, single
     // choice).
@@ -67,6 +68,25 @@ void reset_mask_hooks();
 
 // The position menu (see above).
 void Mask();
+
+// The current position handed on to a program that runs on it, as for the
+// output of a position: the names of its data files 001 to 003 and the name
+// stem, the hand-over file (1 in line 5, KALON1's own program file name as
+// position path), "arb1" fetched anew from data file 001 (a work file left
+// from another position removed first) and the work files of the list.
+void hand_over_current_position();
+
+// The batch control file for the current position with everything else as
+// held: the batch print mode, print parameters 1 to 20 and the batch values
+// of the print unit, the integers, reals and step counters of the start-up,
+// the position's number, name, titles and data file 001, KALON1's own
+// program file name, the footer lines 1 and 2 and batch flag 0. The caller
+// sets the batch mode and what its step changes.
+BatchControl held_batch_control();
+// Writes it into "STAPCOM" of the program folder (Openan "OLD": a missing
+// file ends the program) and keeps it as the state of the run. Returns the
+// status of Sstapcom.
+int32_t write_stapcom(BatchControl& batch);
 
 // The copy panel: a raised panel of 2 rows by 34 columns at (row, col)
 // with the title centred over its first 34 characters on a dashed line,

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <thread>
 #include <filesystem>
@@ -383,6 +384,100 @@ TEST_F(ToolRun, Kalon1MakesStoresAndListsAPosition) {
     EXPECT_NE(r.err.find("NORD             POSITION NICHT VORHANDEN"), std::string::npos) << r.err;
     unsetenv("SKD_ROOT");
     for (const char* v : {"SKD_SHELL", "SKD_SCRIPT", "SKD_MISSING"}) unsetenv(v);
+}
+
+// A file of the folder whatever the case of its name; empty when there is
+// none.
+fs::path file_named(const fs::path& folder, const std::string& lower_name) {
+    for (const auto& e : fs::directory_iterator(folder)) {
+        std::string n = e.path().filename().string();
+        for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (n == lower_name) return e.path();
+    }
+    return {};
+}
+
+// A batch run in run mode 1 on a stored position: choice 3, run mode 1,
+// page numbers from 5; KALON1 writes the batch files and chains to the
+// batch program (here a stand-in that notes its start).
+TEST_F(ToolRun, Kalon1PreparesABatchRunInRunModeOne) {
+    const std::string root = installation();
+    const fs::path script = dir_ / "script.txt", missing = dir_ / "missing.log";
+    setenv("SKD_SHELL", "headless", 1);
+    setenv("SKD_SCRIPT", script.c_str(), 1);
+    setenv("SKD_MISSING", missing.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    // A folder of its own for the single-instance lock: another KALON1 that
+    // runs at the same time (another test) does not stop this one.
+    fs::create_directories(dir_ / "run");
+    setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+    const fs::path inst = fs::path(root) / "SKELDAU";
+    const fs::path plan = inst / "W1" / "D1", work = inst / "P1W";
+
+    spit(script, "text 1\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nkey Enter\nkey Enter\n"
+                 "key PgDn\nkey PgDn\nkey PgDn\nkey Esc\n");
+    Ran r = rzman({"start", root, "KALON1.EXE"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(fs::exists(plan / "dat0001.001"));
+    spit(work / "arb1", "von einer anderen Position");
+
+    // The programs of this run: KALON1 and the stand-in of the batch program.
+    const fs::path bin = dir_ / "bin", ran = dir_ / "kalon2.ran";
+    fs::create_directories(bin);
+    fs::create_symlink(fs::path(SKD_BUILD_DIR) / "bin" / "kalon1", bin / "kalon1");
+    spit(bin / "kalon2", "#!/bin/sh\necho \"$0 $*\" > '" + ran.string() + ".part'\nmv '" + ran.string() + ".part' '" +
+                             ran.string() + "'\n");
+    fs::permissions(bin / "kalon2", fs::perms::owner_all);
+    setenv("SKD_PROGRAM_DIR", bin.c_str(), 1);
+    const std::string batch = "text 3\nkey Enter\nkey alt+2\ntext \"WAND NORD\"\nkey Enter\ntext J\nkey Enter\n"
+                              "text 5\nkey Enter\nkey Enter\n";
+    spit(script, batch);
+    r = rzman({"start", root, "KALON1.EXE"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("KALON1.EXE beendet (Status 0)"), std::string::npos) << r.out;
+    for (int i = 0; i < 100 && !fs::exists(ran); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(slurp(ran), (bin / "kalon2").string() + " \n");
+
+    // The batch list: record 1 the position, 59 free records.
+    const fs::path stap = file_named(work, "stap");
+    ASSERT_FALSE(stap.empty());
+    std::string expected = "WAND NORD       Q.407   1   0      " + std::string(1, '\0');
+    for (int i = 2; i <= 60; ++i) expected += std::string(25, 'x') + std::string(11, ' ');
+    EXPECT_EQ(slurp(stap), expected);
+    // The batch control file: batch mode 4, the position, KALON1 as the
+    // program of the position.
+    const std::string stapcom = slurp(file_named(inst / "P1", "stapcom"));
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < stapcom.size();) {
+        const std::size_t end = stapcom.find('\n', at);
+        std::string l = stapcom.substr(at, end - at);
+        while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.pop_back();
+        lines.push_back(l);
+        at = end == std::string::npos ? stapcom.size() : end + 1;
+    }
+    ASSERT_GE(lines.size(), 37u);
+    EXPECT_EQ(lines[21], "4");
+    EXPECT_EQ(lines[24], "1");
+    EXPECT_EQ(lines[33], "WAND NORD");
+    EXPECT_EQ(lines[34], "KALON1.EXE");
+    EXPECT_NE(slurp(file_named(plan, "lposn")).find("WAND NORD"), std::string::npos);
+    const std::string arbi = slurp(file_named(work, "arbi"));
+    EXPECT_NE(arbi.find("WAND NORD"), std::string::npos);
+    EXPECT_NE(arbi.find("KALON1.EXE"), std::string::npos);
+    // The position's own work file, the page values of run mode 1.
+    EXPECT_EQ(slurp(work / "arb1"), slurp(plan / "dat0001.001"));
+    EXPECT_EQ(slurp(dir_ / "config" / "skeldau" / "page_dbs"), "1 5\n");
+    EXPECT_EQ(fs::exists(missing) ? slurp(missing) : std::string(), "");
+
+    // Without the batch program the chain fails, and so does the run.
+    fs::remove(bin / "kalon2");
+    spit(script, batch);
+    r = rzman({"start", root, "KALON1.EXE"});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("KALON1.EXE beendet (Status 1)"), std::string::npos) << r.out;
+    for (const char* v : {"SKD_SHELL", "SKD_SCRIPT", "SKD_MISSING", "SKD_PROGRAM_DIR", "XDG_CONFIG_HOME",
+                          "XDG_RUNTIME_DIR"})
+        unsetenv(v);
 }
 
 }  // namespace
