@@ -326,6 +326,9 @@ TEST_F(ToolRun, Kalon1MakesStoresAndListsAPosition) {
     setenv("SKD_SHELL", "headless", 1);
     setenv("SKD_SCRIPT", script.c_str(), 1);
     setenv("SKD_MISSING", missing.c_str(), 1);
+    // A lock of its own (a KALON1 run elsewhere would end this one as a
+    // second instance).
+    setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
     const fs::path plan = fs::path(root) / "SKELDAU" / "W1" / "D1";
 
     spit(script, "key Esc\n");
@@ -382,7 +385,33 @@ TEST_F(ToolRun, Kalon1MakesStoresAndListsAPosition) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("NORD             POSITION NICHT VORHANDEN"), std::string::npos) << r.err;
     unsetenv("SKD_ROOT");
-    for (const char* v : {"SKD_SHELL", "SKD_SCRIPT", "SKD_MISSING"}) unsetenv(v);
+    for (const char* v : {"SKD_SHELL", "SKD_SCRIPT", "SKD_MISSING", "XDG_RUNTIME_DIR"}) unsetenv(v);
+}
+
+}  // namespace
+
+namespace {
+
+// KALON1 started on an argument that names no position of the plan (empty,
+// a pattern, a name of the plan with "?" for a letter) ends with the
+// message and the failure status, and touches no position.
+TEST_F(ToolRun, Kalon1OnANameThePlanCannotHoldEndsAsAFailure) {
+    const std::string root = installation();
+    ASSERT_EQ(rzman({"newpos", root, "1", "WAND", "KALON1"}).status, 0);
+    const fs::path plan = fs::path(root) / "SKELDAU" / "W1" / "D1" / "PLANN";
+    const std::string before = slurp(plan);
+    setenv("SKD_SHELL", "terminal", 1);
+    setenv("SKD_ROOT", root.c_str(), 1);
+    // A lock of its own: a KALON1 that another test runs meanwhile would
+    // end this one as a second instance.
+    setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+    for (const char* name : {"", "W*", "WAN?", "*"}) {
+        const Ran r = run(fs::path(SKD_BUILD_DIR) / "bin" / "kalon1", {name});
+        EXPECT_EQ(r.status, 1) << name << ": " << r.err << r.out;
+        EXPECT_NE(r.err.find("POSITION NICHT VORHANDEN"), std::string::npos) << name << ": " << r.err << r.out;
+        EXPECT_EQ(slurp(plan), before) << name;
+    }
+    for (const char* v : {"SKD_ROOT", "SKD_SHELL", "XDG_RUNTIME_DIR"}) unsetenv(v);
 }
 
 }  // namespace
