@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <thread>
 #include <filesystem>
@@ -411,6 +412,58 @@ TEST_F(ToolRun, Kalon1OnANameThePlanCannotHoldEndsAsAFailure) {
         EXPECT_NE(r.err.find("POSITION NICHT VORHANDEN"), std::string::npos) << name << ": " << r.err << r.out;
         EXPECT_EQ(slurp(plan), before) << name;
     }
+    for (const char* v : {"SKD_ROOT", "SKD_SHELL", "XDG_RUNTIME_DIR"}) unsetenv(v);
+}
+
+}  // namespace
+
+namespace {
+
+// KALON1 started on a position whose data file 001 the loader refuses:
+// for the input (the manager's start) and for the listing of a batch run
+// ("stapcom" batch mode 5) the run ends with the failure status, at once,
+// and the position keeps its data files and is released.
+TEST_F(ToolRun, Kalon1OnAPositionWhoseWorkFileIsRefusedEndsAsAFailure) {
+    const std::string root = installation();
+    ASSERT_EQ(rzman({"newpos", root, "1", "WAND", "KALON1"}).status, 0);
+    const fs::path plan = fs::path(root) / "SKELDAU" / "W1" / "D1";
+    const fs::path stapcom = fs::path(root) / "SKELDAU" / "P1" / "stapcom";
+    const std::string broken = "kein Arbeitsdatensatz";
+    std::string record = slurp(plan / "PLANN");
+    record[0] = '1';  // data file 001 is there
+    spit(plan / "PLANN", record);
+    spit(plan / "dat0001.001", broken);
+    spit(plan / "dat0001.003", "alte Liste\r\n");
+    setenv("SKD_SHELL", "terminal", 1);
+    setenv("SKD_ROOT", root.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+    // The exit status, or -2 for a run that has not ended after 20 s.
+    const auto timed = [this](const fs::path& exe, const std::vector<std::string>& args) {
+        const pid_t pid = start(exe, args, dir_ / "out", dir_ / "err");
+        for (int i = 0; i < 400; ++i) {
+            int st = 0;
+            if (waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -2;
+    };
+
+    const Ran input = rzman({"start", root, "KALON1.EXE", "WAND"});
+    EXPECT_NE(input.out.find("Status 1"), std::string::npos) << input.out << input.err;
+
+    // The batch mode (line 22) asks for the listing.
+    std::string control = slurp(stapcom);
+    std::size_t at = 0;
+    for (int line = 1; line < 22; ++line) at = control.find('\n', at) + 1;
+    control[at] = '5';
+    spit(stapcom, control);
+    EXPECT_EQ(timed(fs::path(SKD_BUILD_DIR) / "bin" / "kalon1", {"WAND"}), 1) << slurp(dir_ / "err");
+
+    EXPECT_EQ(slurp(plan / "dat0001.001"), broken);
+    EXPECT_EQ(slurp(plan / "dat0001.003"), "alte Liste\r\n");
+    EXPECT_EQ(slurp(plan / "PLANN").substr(95, 50), std::string(50, ' '));  // no claim left
     for (const char* v : {"SKD_ROOT", "SKD_SHELL", "XDG_RUNTIME_DIR"}) unsetenv(v);
 }
 
