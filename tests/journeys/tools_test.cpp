@@ -468,3 +468,32 @@ TEST_F(ToolRun, Kalon1OnAPositionWhoseWorkFileIsRefusedEndsAsAFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// The manager's start on a position name with umlauts: the name of 16
+// characters (17 bytes in UTF-8) opens its position, which the input
+// stores; a name of 30 or more characters names no position and is refused
+// before KALON1 starts.
+TEST_F(ToolRun, Kalon1OnANameWithUmlautsAndOnAnOverlongName) {
+    const std::string root = installation();
+    ASSERT_EQ(rzman({"newpos", root, "1", "WÄRMESCHUTZ NORD", "KALON1"}).status, 0);
+    const fs::path plan = fs::path(root) / "SKELDAU" / "W1" / "D1";
+    const fs::path script = dir_ / "script.txt";
+    spit(script, "text 4\n");  // the resume screen: store at once
+    setenv("SKD_SHELL", "headless", 1);
+    setenv("SKD_SCRIPT", script.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+    Ran r = rzman({"start", root, "KALON1.EXE", "WÄRMESCHUTZ NORD"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(fs::exists(plan / "dat0001.001"));
+
+    fs::remove(plan / "dat0001.001");
+    r = rzman({"start", root, "KALON1.EXE", "WÄRMESCHUTZ NORD OBERGESCHOSS 12"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("nicht vorhanden"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(plan / "dat0001.001"));
+    for (const char* v : {"SKD_SHELL", "SKD_SCRIPT", "XDG_RUNTIME_DIR"}) unsetenv(v);
+}
+
+}  // namespace
