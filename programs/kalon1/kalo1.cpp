@@ -137,8 +137,12 @@ void Kalo1() {
         }
         const int32_t state = kalon1.menu_state;
         if (state == 1 || state == 3) {
+            io = 0;
             Kaloe(io);
             const int32_t n = kalon1.navigation;
+            // A work file the loader refuses: the menu again, or the end of
+            // a start on the position as a failure.
+            if (n == 3 && io != 0 && call.called == 1) end_position_run(kExitFailure);
             if (n == 3 || n == 5 || (state == 1 && n == 2)) continue;
             io = 0;
             Pabspr(io);
@@ -148,7 +152,10 @@ void Kalo1() {
             continue;
         }
         if (state == 5) {
-            if (!kalon1_listing()) continue;
+            if (!kalon1_listing()) {
+                if (call.called == 1) end_position_run(kExitFailure);
+                continue;
+            }
             next = "OUTQ.EXE";
             break;
         }

@@ -52,7 +52,9 @@ int32_t kalon1_work_unit();
 // KALON1's main program: the start-up with the header, the catalogue check,
 // the program entries, then the loop on the menu state — the position menu
 // (or, started on a position, Modifi; one stored change ends such a run
-// with a blank chain), the input sequence
+// with a blank chain; a work file that the loader refuses, for the input
+// or the listing, ends it with the failure status, where the menu shows
+// itself again), the input sequence
 // and the store, the input-data listing chained to the editor ("OUTQ.EXE"),
 // the component database ("KMP.EXE"), the heat-demand certificate program
 // ("KALO.EXE", started at once; a start that fails ends with the failure

@@ -1040,6 +1040,13 @@ void Modifi(Text<16>& argument) {
     menu118(1);
 }
 
+void end_position_run(int32_t status) {
+    kalon1.navigation = 3;
+    kalon1.input_step = 0;
+    leave_position();
+    end_command_line_run(status);
+}
+
 void Mask0(const int32_t& col, const int32_t& row, const Text<16>& name, const Text<50>& title, const Text<50>&,
            const Text<50>&, const Text<80>& label, const Text<80>&) {
     std::string line = " " + std::string(32, '-');

@@ -114,6 +114,11 @@ void Listwin(const Text<12>& mask_file, const int32_t& mask, const Text<25>& tex
 // plan does not hold ends the program with " POSITION NICHT VORHANDEN" and
 // the failure status, without a chain.
 void Modifi(Text<16>& argument);
+// Ends a run started on a position as the status says, without the input
+// finished: the position is released as a position left in its input at
+// once (no temporary save is offered), the screen is cleaned up, and there
+// is no chain.
+[[noreturn]] void end_position_run(int32_t status);
 // Written over the argument once the new position is made: a text no
 // position name can be (names with "*" are refused).
 inline constexpr std::string_view kNewPositionMarker = "*ANGELEGT*";

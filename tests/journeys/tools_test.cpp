@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <chrono>
 #include <thread>
 #include <filesystem>
@@ -327,6 +328,9 @@ TEST_F(ToolRun, Kalon1MakesStoresAndListsAPosition) {
     setenv("SKD_SHELL", "headless", 1);
     setenv("SKD_SCRIPT", script.c_str(), 1);
     setenv("SKD_MISSING", missing.c_str(), 1);
+    // A lock of its own (a KALON1 run elsewhere would end this one as a
+    // second instance).
+    setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
     const fs::path plan = fs::path(root) / "SKELDAU" / "W1" / "D1";
 
     spit(script, "key Esc\n");
@@ -383,7 +387,114 @@ TEST_F(ToolRun, Kalon1MakesStoresAndListsAPosition) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("NORD             POSITION NICHT VORHANDEN"), std::string::npos) << r.err;
     unsetenv("SKD_ROOT");
-    for (const char* v : {"SKD_SHELL", "SKD_SCRIPT", "SKD_MISSING"}) unsetenv(v);
+    for (const char* v : {"SKD_SHELL", "SKD_SCRIPT", "SKD_MISSING", "XDG_RUNTIME_DIR"}) unsetenv(v);
+}
+
+}  // namespace
+
+namespace {
+
+// KALON1 started on an argument that names no position of the plan (empty,
+// a pattern, a name of the plan with "?" for a letter) ends with the
+// message and the failure status, and touches no position.
+TEST_F(ToolRun, Kalon1OnANameThePlanCannotHoldEndsAsAFailure) {
+    const std::string root = installation();
+    ASSERT_EQ(rzman({"newpos", root, "1", "WAND", "KALON1"}).status, 0);
+    const fs::path plan = fs::path(root) / "SKELDAU" / "W1" / "D1" / "PLANN";
+    const std::string before = slurp(plan);
+    setenv("SKD_SHELL", "terminal", 1);
+    setenv("SKD_ROOT", root.c_str(), 1);
+    // A lock of its own: a KALON1 that another test runs meanwhile would
+    // end this one as a second instance.
+    setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+    for (const char* name : {"", "W*", "WAN?", "*"}) {
+        const Ran r = run(fs::path(SKD_BUILD_DIR) / "bin" / "kalon1", {name});
+        EXPECT_EQ(r.status, 1) << name << ": " << r.err << r.out;
+        EXPECT_NE(r.err.find("POSITION NICHT VORHANDEN"), std::string::npos) << name << ": " << r.err << r.out;
+        EXPECT_EQ(slurp(plan), before) << name;
+    }
+    for (const char* v : {"SKD_ROOT", "SKD_SHELL", "XDG_RUNTIME_DIR"}) unsetenv(v);
+}
+
+}  // namespace
+
+namespace {
+
+// KALON1 started on a position whose data file 001 the loader refuses:
+// for the input (the manager's start) and for the listing of a batch run
+// ("stapcom" batch mode 5) the run ends with the failure status, at once,
+// and the position keeps its data files and is released.
+TEST_F(ToolRun, Kalon1OnAPositionWhoseWorkFileIsRefusedEndsAsAFailure) {
+    const std::string root = installation();
+    ASSERT_EQ(rzman({"newpos", root, "1", "WAND", "KALON1"}).status, 0);
+    const fs::path plan = fs::path(root) / "SKELDAU" / "W1" / "D1";
+    const fs::path stapcom = fs::path(root) / "SKELDAU" / "P1" / "stapcom";
+    const std::string broken = "kein Arbeitsdatensatz";
+    std::string record = slurp(plan / "PLANN");
+    record[0] = '1';  // data file 001 is there
+    spit(plan / "PLANN", record);
+    spit(plan / "dat0001.001", broken);
+    spit(plan / "dat0001.003", "alte Liste\r\n");
+    setenv("SKD_SHELL", "terminal", 1);
+    setenv("SKD_ROOT", root.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+    // The exit status, or -2 for a run that has not ended after 20 s.
+    const auto timed = [this](const fs::path& exe, const std::vector<std::string>& args) {
+        const pid_t pid = start(exe, args, dir_ / "out", dir_ / "err");
+        for (int i = 0; i < 400; ++i) {
+            int st = 0;
+            if (waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -2;
+    };
+
+    const Ran input = rzman({"start", root, "KALON1.EXE", "WAND"});
+    EXPECT_NE(input.out.find("Status 1"), std::string::npos) << input.out << input.err;
+
+    // The batch mode (line 22) asks for the listing.
+    std::string control = slurp(stapcom);
+    std::size_t at = 0;
+    for (int line = 1; line < 22; ++line) at = control.find('\n', at) + 1;
+    control[at] = '5';
+    spit(stapcom, control);
+    EXPECT_EQ(timed(fs::path(SKD_BUILD_DIR) / "bin" / "kalon1", {"WAND"}), 1) << slurp(dir_ / "err");
+
+    EXPECT_EQ(slurp(plan / "dat0001.001"), broken);
+    EXPECT_EQ(slurp(plan / "dat0001.003"), "alte Liste\r\n");
+    EXPECT_EQ(slurp(plan / "PLANN").substr(95, 50), std::string(50, ' '));  // no claim left
+    for (const char* v : {"SKD_ROOT", "SKD_SHELL", "XDG_RUNTIME_DIR"}) unsetenv(v);
+}
+
+}  // namespace
+
+namespace {
+
+// The manager's start on a position name with umlauts: the name of 16
+// characters (17 bytes in UTF-8) opens its position, which the input
+// stores; a name of 30 or more characters names no position and is refused
+// before KALON1 starts.
+TEST_F(ToolRun, Kalon1OnANameWithUmlautsAndOnAnOverlongName) {
+    const std::string root = installation();
+    ASSERT_EQ(rzman({"newpos", root, "1", "WÄRMESCHUTZ NORD", "KALON1"}).status, 0);
+    const fs::path plan = fs::path(root) / "SKELDAU" / "W1" / "D1";
+    const fs::path script = dir_ / "script.txt";
+    spit(script, "text 4\n");  // the resume screen: store at once
+    setenv("SKD_SHELL", "headless", 1);
+    setenv("SKD_SCRIPT", script.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+    Ran r = rzman({"start", root, "KALON1.EXE", "WÄRMESCHUTZ NORD"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(fs::exists(plan / "dat0001.001"));
+
+    fs::remove(plan / "dat0001.001");
+    r = rzman({"start", root, "KALON1.EXE", "WÄRMESCHUTZ NORD OBERGESCHOSS 12"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("nicht vorhanden"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(plan / "dat0001.001"));
+    for (const char* v : {"SKD_SHELL", "SKD_SCRIPT", "XDG_RUNTIME_DIR"}) unsetenv(v);
 }
 
 // A file of the folder whatever the case of its name; empty when there is

@@ -614,6 +614,53 @@ TEST_F(KaloiTest, ListsExactlyTheWorkFileItLoads) {
     }
 }
 
+// The print mask file with one mask of the listing missing, or with a mask
+// cut to its first text line (which the mask reader reports): the listing
+// goes on with what it has and reads nothing beyond a mask's lines.
+TEST_F(KaloiTest, APrintMaskFileThatLacksMasksOrLinesListsAllTheSame) {
+    const std::string file = testfiles::slurp(kMaskFile);
+    // The mask blocks: each from its "#" line to the next.
+    std::vector<std::string> blocks;
+    for (std::size_t at = 0; at < file.size();) {
+        const std::size_t next = file.find("\r\n#\r\n", at + 1);
+        const std::size_t end = next == std::string::npos ? file.size() : next + 2;
+        blocks.push_back(file.substr(at, end - at));
+        at = end;
+    }
+    const auto number_of = [](const std::string& b) {
+        return b.rfind("#\r\n", 0) == 0 ? std::atoi(b.c_str() + 3) : -1;
+    };
+    for (const int32_t m : {10, 11, 12, 13, 22, 30, 40, 50, 111, 112, 113, 114, 120, 123, 132}) {
+        for (const bool cut : {false, true}) {
+            SCOPED_TRACE(std::to_string(m) + (cut ? " cut to one line" : " missing"));
+            std::string changed;
+            bool found = false;
+            for (const std::string& b : blocks) {
+                if (number_of(b) != m) {
+                    changed += b;
+                    continue;
+                }
+                found = true;
+                if (!cut) continue;
+                // "#", the number line, the picture line, the frame line and
+                // the first text line.
+                std::size_t at = 0;
+                for (int i = 0; i < 5 && at != std::string::npos; ++i) at = b.find("\r\n", at) + 2;
+                changed += b.substr(0, at);
+            }
+            ASSERT_TRUE(found);
+            testfiles::spit(drive_.root() / "KLNAUS.MSK", changed);
+            demo_position();
+            store();
+            kalo.reset();
+            int32_t status = -1;
+            const std::string out = list(status);
+            EXPECT_EQ(status, 0);
+            EXPECT_NE(out.find(kBodyStart), std::string::npos);
+        }
+    }
+}
+
 TEST_F(KaloiTest, SketchesGoIntoNumberedDrawingFilesPlacedByTheirRecords) {
     demo_position();
     kalo.kind_flags(1) |= KALO::kKindSketch;

@@ -29,16 +29,20 @@ TEST_F(MaskTest, ChoicesReturnTheirStates) {
     const struct {
         const char* keys;
         int32_t state;
+        std::vector<std::string> chained;
     } cases[] = {
-        {"text 5\nkey Enter", 9},
-        {"text 6\nkey Enter", 10},
+        {"text 5\nkey Enter", 9, {}},
+        {"text 6\nkey Enter", 10, {}},
+        // Esc then leaves the menu as from a fresh choice.
+        {"text 7\nkey Enter\nkey Esc", 1, {"ENDE"}},
+        {"text 99\nkey Enter\nkey Esc", 1, {"ENDE"}},
     };
     for (const auto& c : cases) {
         fresh_menu();
         script(c.keys);
         run_mask();
         EXPECT_EQ(kalon1.menu_state, c.state) << c.keys;
-        EXPECT_TRUE(chained_.empty()) << c.keys;
+        EXPECT_EQ(chained_, c.chained) << c.keys;
     }
 }
 
@@ -133,6 +137,46 @@ TEST_F(MaskTest, ANewNameInUseOrANumberTakenMeanwhileIsRefused) {
     EXPECT_FALSE(boxes().empty());
     EXPECT_EQ(fs::file_size(work() / "arbi"), 0u);
     EXPECT_EQ(chained_, std::vector<std::string>{"ENDE"});
+}
+
+// A name with "*" or "?" can name no new position nor the target of a copy:
+// the screen stays on its field and nothing is taken or written.
+TEST_F(MaskTest, AWildcardNamesNoNewPositionAndNoCopy) {
+    for (const char* keys : {"text 1\nkey Enter\ntext W*\nkey Enter\nkey Enter\nkey Esc\nkey Esc",
+                             "text 1\nkey Enter\ntext ?\nkey Enter\nkey Enter\nkey Esc\nkey Esc",
+                             "text 2\nkey Enter\ntext WAND\nkey Enter\nkey Down\ntext J\nkey Enter\ntext K*\nkey Enter\n"
+                             "key Enter\nkey Esc\nkey Esc\nkey Esc"}) {
+        fresh_menu();
+        put(1, Pos{"WAND", "Q.407", "10100010000000000000"});
+        const std::string plan_before = testfiles::slurp(plan_folder() / "PLANN");
+        script(keys);
+        run_mask();
+        EXPECT_EQ(chained_, std::vector<std::string>{"ENDE"}) << keys;
+        EXPECT_EQ(fs::file_size(work() / "arbi"), 0u) << keys;
+        EXPECT_EQ(compos.number, 0) << keys;
+        EXPECT_EQ(testfiles::slurp(plan_folder() / "PLANN").substr(400), plan_before.substr(400)) << keys;
+    }
+}
+
+// Leaving KALON1 writes the batch control file, which the installation
+// holds: without it the program ends as a failure with Openan's message,
+// and the plan stays as it was.
+TEST_F(MaskTest, LeavingWithoutTheBatchControlFileEndsAsAFailure) {
+    put(1, Pos{"WAND"});
+    const std::string plan_before = testfiles::slurp(plan_folder() / "PLANN");
+    fs::remove(work() / "STAPCOM");
+    script("key Esc");
+    int32_t code = -1;
+    try {
+        Mask();
+    } catch (const ProgramExit& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, kExitFailure);
+    EXPECT_TRUE(chained_.empty());
+    ASSERT_EQ(omni_.count("Error_Message_Openan"), 1u);
+    EXPECT_NE(omni_.calls("Error_Message_Openan")[0].args.at(0).find("STAPCOM"), std::string::npos);
+    EXPECT_EQ(testfiles::slurp(plan_folder() / "PLANN"), plan_before);
 }
 
 // Leaving the input at once (Esc): the question only after a step was
