@@ -42,6 +42,19 @@ KalochKind entry_child(KalochKind parent) {
     return parent == KalochKind::groups ? KalochKind::level2 : KalochKind::level3;
 }
 
+// A line as kept: cut after the text and one column more, which holds the
+// first byte other than a blank found beyond the text, so that the check of
+// the line still sees it.
+void keep_line(std::vector<std::string>& lines, std::string& line) {
+    if (line.size() > kKalochMaxWidth + 1) {
+        const auto extra = line.find_first_not_of(' ', kKalochMaxWidth);
+        const char kept = extra == std::string::npos ? ' ' : line[extra];
+        line.resize(kKalochMaxWidth + 1);
+        line.back() = kept;
+    }
+    lines.push_back(line);
+}
+
 }  // namespace
 
 int32_t Kaloch::from_bytes(std::string_view bytes, Kaloch& out) {
@@ -55,8 +68,7 @@ int32_t Kaloch::from_bytes(std::string_view bytes, Kaloch& out) {
         const int32_t st = f->read_line(line);
         if (st == iostat::end_of_file) break;
         if (st != iostat::ok) return kKalochMissing;
-        if (line.size() > kKalochMaxWidth + 1) line.resize(kKalochMaxWidth + 1);
-        out.lines_.push_back(line);
+        keep_line(out.lines_, line);
     }
     return 0;
 }
@@ -74,8 +86,7 @@ int32_t Kaloch::open_file(const std::filesystem::path& path, Kaloch& out) {
             out.lines_.clear();
             return kKalochMissing;
         }
-        if (line.size() > kKalochMaxWidth + 1) line.resize(kKalochMaxWidth + 1);
-        out.lines_.push_back(line);
+        keep_line(out.lines_, line);
     }
     return 0;
 }
