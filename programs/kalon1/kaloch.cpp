@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr std::size_t kTextWidth = 95;
 constexpr float kMuLimit = 1.0e7f;
 
 // The 95-character text of a line (columns 7-101), blank-padded.

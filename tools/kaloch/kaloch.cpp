@@ -300,6 +300,9 @@ std::vector<std::string> lay_out(Source& s) {
         List& l = s.lists[i];
         by_name[l.name] = i;
         if (l.items.empty()) fail(l.src, "die Liste " + l.name + " ist leer");
+        if (l.items.size() > static_cast<std::size_t>(kKalochMaxList))
+            fail(l.src, "die Liste " + l.name + " hat " + std::to_string(l.items.size()) + " Einträge, erlaubt sind " +
+                            std::to_string(kKalochMaxList));
         if (l.pin != 0 && l.pin != next)
             fail(l.src, "die Liste " + l.name + " soll auf Zeile " + std::to_string(l.pin) + " beginnen, beginnt aber auf " +
                             std::to_string(next));
