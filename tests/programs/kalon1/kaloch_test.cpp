@@ -36,6 +36,22 @@ Kaloch built() {
     return cat;
 }
 
+// A layer after the choice of material m on path p, from an empty layer.
+struct Layer {
+    Text<27> code = kEmptyCode;
+    Text<25> text;
+    float lambda = 0.0f;
+    float mu1 = 0.0f;
+    float mu2 = 0.0f;
+};
+
+Layer taken(const KalochPath& p, const KalochMaterial& m, const Text<27>& code = kEmptyCode) {
+    Layer l;
+    l.code = code;
+    kaloch_take(p, m, l.code, l.text, l.lambda, l.mu1, l.mu2);
+    return l;
+}
+
 std::string text_of(const Kaloch& cat, int32_t line) {
     KalochEntry e;
     EXPECT_EQ(cat.entry(line, e), 0) << "line " << line;
@@ -67,12 +83,7 @@ TEST(KalochBuilt, EveryPathIsAMaterialTheChoiceCanReach) {
         EXPECT_EQ(m.flag, ' ') << p.m;
         EXPECT_EQ(m.text(12), ' ') << p.m;
         // The code of a chosen material opens the choice on the same path.
-        Text<27> code = kEmptyCode;
-        Text<25> layer_text;
-        float lambda = 0.0f;
-        float mu1 = 0.0f;
-        float mu2 = 0.0f;
-        kaloch_take(p, m, code, layer_text, lambda, mu1, mu2);
+        const Text<27> code = taken(p, m).code;
         KalochPath back;
         EXPECT_EQ(kaloch_start(cat, code, back), 0);
         EXPECT_EQ(back, p) << p.m;
@@ -199,12 +210,7 @@ TEST(KalochBuilt, FixedLinesHoldWhatTheEditorExpects) {
     EXPECT_EQ(p.e3, 0);
     KalochMaterial m;
     ASSERT_EQ(cat.material(p.m, m), 0);
-    Text<27> code = kEmptyCode;
-    Text<25> layer_text;
-    float lambda = 0.0f;
-    float mu1 = 0.0f;
-    float mu2 = 0.0f;
-    kaloch_take(p, m, code, layer_text, lambda, mu1, mu2);
+    const Text<27> code = taken(p, m).code;
     EXPECT_TRUE(is_ventilated_air_layer(code));
     EXPECT_EQ(code.slice(14, 15), "10");
     EXPECT_TRUE(m.density.blank());
@@ -380,17 +386,12 @@ TEST(KalochTree, ChosenMaterialGoesIntoTheLayer) {
     const Kaloch cat = fixture();
     KalochMaterial m;
     ASSERT_EQ(cat.material(9, m), 0);
-    Text<27> code("0123456789AXYZZZZZZZZZZZZZZ");
-    Text<25> text;
-    float lambda = 0.0f;
-    float mu1 = 0.0f;
-    float mu2 = 0.0f;
-    kaloch_take({2, 5, 7, 9}, m, code, text, lambda, mu1, mu2);
-    EXPECT_EQ(code, Text<27>("(1800)     X  2   5   7   9"));
-    EXPECT_EQ(text, Text<25>("Ziegel 1800"));
-    EXPECT_FLOAT_EQ(lambda, 0.81f);
-    EXPECT_FLOAT_EQ(mu1, 5.0f);
-    EXPECT_FLOAT_EQ(mu2, 10.0f);
+    const Layer l = taken({2, 5, 7, 9}, m, Text<27>("0123456789AXYZZZZZZZZZZZZZZ"));
+    EXPECT_EQ(l.code, Text<27>("(1800)     X  2   5   7   9")) << "character 12 is kept";
+    EXPECT_EQ(l.text, Text<25>("Ziegel 1800"));
+    EXPECT_FLOAT_EQ(l.lambda, 0.81f);
+    EXPECT_FLOAT_EQ(l.mu1, 5.0f);
+    EXPECT_FLOAT_EQ(l.mu2, 10.0f);
 }
 
 // The diffusion values of a catalogue layer come from its material line
