@@ -56,30 +56,11 @@ void keep_line(std::vector<std::string>& lines, std::string& line) {
 
 }  // namespace
 
-int32_t Kaloch::from_bytes(std::string_view bytes, Kaloch& out) {
-    std::unique_ptr<RecordFile> f;
-    if (RecordFile::open_memory(std::vector<uint8_t>(bytes.begin(), bytes.end()), Form::Formatted,
-                                Access::Sequential, 0, f) != iostat::ok)
-        return kKalochMissing;
+int32_t Kaloch::read_from(RecordFile& f, Kaloch& out) {
     out.lines_.clear();
     std::string line;
     while (out.line_count() < kKalochMaxLines) {
-        const int32_t st = f->read_line(line);
-        if (st == iostat::end_of_file) break;
-        if (st != iostat::ok) return kKalochMissing;
-        keep_line(out.lines_, line);
-    }
-    return 0;
-}
-
-int32_t Kaloch::open_file(const std::filesystem::path& path, Kaloch& out) {
-    out.lines_.clear();
-    std::unique_ptr<RecordFile> f;
-    if (RecordFile::open(path, OpenStatus::Old, Form::Formatted, Access::Sequential, 0, f) != iostat::ok)
-        return kKalochMissing;
-    std::string line;
-    while (out.line_count() < kKalochMaxLines) {
-        const int32_t st = f->read_line(line);
+        const int32_t st = f.read_line(line);
         if (st == iostat::end_of_file) break;
         if (st != iostat::ok) {
             out.lines_.clear();
@@ -90,6 +71,23 @@ int32_t Kaloch::open_file(const std::filesystem::path& path, Kaloch& out) {
     return 0;
 }
 
+int32_t Kaloch::from_bytes(std::string_view bytes, Kaloch& out) {
+    out.lines_.clear();
+    std::unique_ptr<RecordFile> f;
+    if (RecordFile::open_memory(std::vector<uint8_t>(bytes.begin(), bytes.end()), Form::Formatted,
+                                Access::Sequential, 0, f) != iostat::ok)
+        return kKalochMissing;
+    return read_from(*f, out);
+}
+
+int32_t Kaloch::open_file(const std::filesystem::path& path, Kaloch& out) {
+    out.lines_.clear();
+    std::unique_ptr<RecordFile> f;
+    if (RecordFile::open(path, OpenStatus::Old, Form::Formatted, Access::Sequential, 0, f) != iostat::ok)
+        return kKalochMissing;
+    return read_from(*f, out);
+}
+
 int32_t Kaloch::open(Kaloch& out) {
     out.lines_.clear();
     std::string full;
@@ -98,7 +96,7 @@ int32_t Kaloch::open(Kaloch& out) {
     std::unique_ptr<RecordFile> f;
     if (RecordFile::open_dos(full, OpenStatus::Old, Form::Formatted, Access::Sequential, 0, f) != iostat::ok)
         return kKalochMissing;
-    return open_file(f->path(), out);
+    return read_from(*f, out);
 }
 
 // Line n is inside the file, holds no control byte and nothing past the

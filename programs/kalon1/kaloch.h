@@ -40,6 +40,8 @@
 
 #include "platform/win/text.h"
 
+class RecordFile;
+
 inline constexpr std::string_view kKalochName = "KALOCH.$$$";
 inline constexpr int32_t kKalochPathIndex = 1;  // the program folder
 inline constexpr int32_t kKalochMissing = -37;  // no catalogue, or it cannot be read
@@ -138,6 +140,7 @@ public:
     int32_t walk(const std::function<bool(const KalochPath&)>& visit) const;
 
 private:
+    static int32_t read_from(RecordFile& f, Kaloch& out);
     int32_t line_ok(int32_t n) const;
     std::vector<std::string> lines_;
 };
