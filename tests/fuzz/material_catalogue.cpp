@@ -36,10 +36,12 @@ void choose_around(const Kaloch& cat, const KalochPath& p) {
     std::vector<KalochItem> items;
     for (const int32_t line : {p.g, p.e2, p.e3}) {
         if (line == 0 || cat.entry(line, e) != 0) continue;
-        KalochKind kind = KalochKind::materials;
-        if (cat.children_kind(e, KalochKind::groups, kind) == 0) expect_status(cat.list(e.first, e.count, kind, items));
-        if (cat.children_kind(e, KalochKind::level2, kind) == 0)
+        for (const KalochKind parent : {KalochKind::groups, KalochKind::level2, KalochKind::level3}) {
+            KalochKind kind = KalochKind::materials;
+            if (cat.children_kind(e, parent, kind) != 0) continue;
+            if (cat.list(e.first, e.count, kind, items) != 0) continue;
             for (const KalochItem& it : items) (void)kaloch_material_shown(it.text, "Rohdichte: ", "Leitfaehigkeit:");
+        }
     }
 }
 
