@@ -591,4 +591,75 @@ TEST_F(ToolRun, Kalon1PreparesABatchRunInRunModeOne) {
         unsetenv(v);
 }
 
+// The material catalogue: built from its source into the program folder of
+// the installation tree, and laid in by rzman init beside an empty database
+// folder; a source that breaks a rule of the catalogue fails the build step
+// with the source line and leaves no file.
+TEST_F(ToolRun, MaterialCatalogueIsGeneratedAndRefusesBrokenRules) {
+    const fs::path tool = fs::path(SKD_BUILD_DIR) / "tools" / "kaloch" / "kaloch";
+    const fs::path source = fs::path(SKD_FIXTURES).parent_path().parent_path() / "data" / "catalogue" / "kaloch.txt";
+    const fs::path built = fs::path(SKD_BUILD_DIR) / "seed" / "install" / "SKELDAU" / "P1" / "KALOCH.$$$";
+    Ran r = run(tool, {source.string(), (dir_ / "KALOCH.$$$").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(dir_ / "KALOCH.$$$"), slurp(built));
+    const std::string root = installation();
+    EXPECT_EQ(slurp(fs::path(root) / "SKELDAU" / "P1" / "KALOCH.$$$"), slurp(built));
+    EXPECT_TRUE(fs::is_empty(fs::path(root) / "SKELDAU" / "P14"));
+
+    const std::string text = slurp(source);
+    struct Case {
+        const char* what;
+        std::string from, to;  // the first occurrence of from becomes to
+        std::string says;
+    };
+    const std::vector<Case> cases{
+        {"wood entry renamed", "eintrag HOLZ | Holz (", "eintrag HOLZ | Vollholz (", "muss \"Holz\" hei"},
+        {"wood outside group 7", "eintrag G8 | Sonstige", "eintrag G8 | Holz, sonstige", "Zeile 7"},
+        {"air group renamed", "eintrag G9 | Luftschichten", "eintrag G9 | Luft", "Zeile 10"},
+        {"a line less before 340", "stoff | (2100) | 1.200 | 15 | 35 | Anhydritestrich\n", "", "Zeile 340"},
+        {"a minimum left out", "MS-Platte, Holzwolle | mindestdicke 10 mm: Tabelle 1, Zeile 5.2 \"Holzwolleschichten (Einzelschichten) mit Dicken ≥ 10 mm\"\n\nliste MSM",
+         "MS-Platte, Holzwolle\n\nliste MSM", "mindestdicke 10 mm"},
+        {"a minimum elsewhere", "| Zementestrich", "| Zementestrich | mindestdicke 15 mm: Zeile 1", "nur die Zeilen 340"},
+        {"a minimum without its row", "mindestdicke 15 mm: Tabelle 1, Zeile 5.1 \"Plattendicke 15 mm\"",
+         "mindestdicke 15 mm:", "Tabellenzeile"},
+        {"a density without brackets", "stoff | (600) | 0.130", "stoff | 600 | 0.130", "(1000-1400)"},
+        {"a density range that falls", "(360-480)", "(480-360)", "Spanne"},
+        {"λ with four decimals", "(600) | 0.130", "(600) | 0.1305", "F7.3"},
+        {"λ of 0 outside the air layers", "(600) | 0.130", "(600) | 0", "über 0"},
+        {"μ of 10^7", "| 40 | 40 | Fichte", "| 40 | 10000000 | Fichte", "10^7"},
+        {"μ falling", "| 40 | 40 | Fichte", "| 40 | 4 | Fichte", "μ min"},
+        {"a layer text of 26", "40 | Fichte, Kiefer, Tanne", "40 | Fichte, Kiefer, Tanne, Lär", "25 Zeichen"},
+        {"a character outside the code page", "40 | Fichte, Kiefer, Tanne", "40 | Fichte, Kiefer €", "437"},
+        {"an entry text of 51", "eintrag G3 | Bauplatten", "eintrag G3 | Bauplatten" + std::string(41, 'x'), "50 Zeichen"},
+        {"a group without its source", "eintrag G3 | Bauplatten | quelle DIN V 4108-4:1998-10, Tabelle 1, Zeile 3",
+         "eintrag G3 | Bauplatten", "Quelle"},
+        {"sharing that does not match", "Haufwerksporig, mit porigen Zuschlägen | teilt 16 1",
+         "Haufwerksporig, mit porigen Zuschlägen | teilt 25 1", "gleicht nicht"},
+        {"sharing outside level 3", "eintrag G3 | Bauplatten |", "eintrag G3 | Bauplatten | teilt 3 1 |", "Ebene 3"},
+        {"two materials showing the same", "stoff | (700) | 0.260 | 5 | 15", "stoff | (600) | 0.220 | 5 | 15", "schon weiter oben"},
+        {"a list of 26", "stoff | (2000) | 0.990 | 5 | 10 | LB-Vollstein 2000",
+         [] {
+             std::string s = "stoff | (2000) | 0.990 | 5 | 10 | LB-Vollstein 2000";
+             for (int i = 0; i < 15; ++i) s += "\nstoff | (2" + std::to_string(100 + i) + ") | 1.000 | 5 | 10 | Stein";
+             return s;
+         }(),
+         "26 Einträge"},
+        {"a list nobody names", "liste HFP\n", "liste HFX\n", "gibt es nicht"},
+        {"a default that is no material", "vorgabe KS 5", "vorgabe KS 9", "vorgabe"},
+    };
+    for (const Case& c : cases) {
+        const auto at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        std::string bad = text;
+        bad.replace(at, c.from.size(), c.to);
+        spit(dir_ / "bad.txt", bad);
+        spit(dir_ / "bad.$$$", "alt");
+        r = run(tool, {(dir_ / "bad.txt").string(), (dir_ / "bad.$$$").string()});
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find("bad.txt"), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_FALSE(fs::exists(dir_ / "bad.$$$")) << c.what;
+    }
+}
+
 }  // namespace
