@@ -63,6 +63,9 @@ int run_without_window(const ShellChoice& choice, const std::function<int()>& ma
     // A test run names a file for the record of what was asked for and
     // not found.
     if (const char* log = std::getenv("SKD_MISSING"); log != nullptr && *log != '\0') script.set_missing_log(log);
+    // ... and a folder for a snapshot of every mask drawn.
+    if (const char* folder = std::getenv("SKD_SNAPSHOTS"); folder != nullptr && *folder != '\0')
+        script.set_snapshot_folder(folder);
     set_shell(choice.kind == ShellKind::terminal ? static_cast<Shell*>(&terminal) : &script);
     install_headless_events(script);
     const int status = run_guarded(main_program);
