@@ -37,7 +37,8 @@
 // Snapshots (set_snapshot_folder; a program start without a window sets the
 // folder that SKD_SNAPSHOTS names): every mask read marks the screen
 // (note_mask). The next time the program waits for a scripted event
-// (HeadlessEvents::step, also the last wait before the script runs dry), a
+// (HeadlessEvents::step, also the last wait before the script runs dry),
+// and when the program ends (the program entry), a
 // marked screen whose cells differ from the last snapshot is written as
 // NNN-<mask file>-<mask number>.txt (the 25 x 80 cells, UTF-8) and .png
 // (the surface): NNN counts from 001; the mask is the last one read since

@@ -533,6 +533,8 @@ TEST_F(Kalon1Run, ACopyMakesTheTargetAndLeavesTheSource) {
     Ran r = kalon1("text 4\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nkey Enter\nkey Enter\n");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(fs::exists(plan() / "dat0001.003"));
+    // The listing's progress box, the screen KALON1 ended on.
+    EXPECT_NE(screens().find("-KLNMAS.MSK-250.png"), std::string::npos) << screens();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the editor the listing started
     const std::string record_before = record(1, 1, 400);
     std::map<std::string, std::string> source;
