@@ -11,6 +11,7 @@
 #include <thread>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,6 +66,18 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(kRzman)) << "build the tools first: " << kRzman;
         dir_ = testfiles::test_folder("journeys");
+        // A folder of its own for the programs' one-instance locks, so that
+        // journeys running at the same time do not take each other for a
+        // second start of the same program.
+        if (const char* run = std::getenv("XDG_RUNTIME_DIR")) runtime_ = run;
+        setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+    }
+    void TearDown() override {
+        if (runtime_) {
+            setenv("XDG_RUNTIME_DIR", runtime_->c_str(), 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
     }
 
     Ran run(const fs::path& exe, const std::vector<std::string>& args) {
@@ -88,6 +101,7 @@ protected:
     }
 
     fs::path dir_;
+    std::optional<std::string> runtime_;
 };
 
 TEST_F(ToolRun, RzmanSaysWhatIsWrongWithOddArguments) {
@@ -406,6 +420,7 @@ protected:
     }
     void TearDown() override {
         for (const char* v : {"SKD_SHELL", "SKD_SCRIPT", "SKD_MISSING", "SKD_SNAPSHOTS"}) unsetenv(v);
+        ToolRun::TearDown();
     }
 
     // KALON1 through the manager with the script; the manager's words.
