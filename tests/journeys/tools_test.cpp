@@ -577,6 +577,19 @@ TEST_F(Kalon1Run, ACopyMakesTheTargetAndLeavesTheSource) {
     EXPECT_EQ(missing(), "");
 }
 
+// A snapshot folder that cannot be made: one message, and KALON1 runs on.
+TEST_F(Kalon1Run, AnUnwritableSnapshotFolderIsSaidOnce) {
+    spit(dir_ / "file", "x");
+    setenv("SKD_SNAPSHOTS", (dir_ / "file" / "screens").c_str(), 1);
+    const Ran r = kalon1("text 1\nkey Enter\nkey Esc\nkey Esc\n");
+    expect_ended(r);
+    const std::string said = "Die Bildschirmbilder können nicht in den Ordner";
+    const std::size_t at = r.err.find(said);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(said, at + 1), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "screens"));
+}
+
 // The manager asks for a new position: batch mode 1 in stapcom and the
 // name as argument. KALON1 opens the name screen with the name, stores the
 // position after its input and ends with a blank chain; stapcom keeps the
