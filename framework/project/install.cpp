@@ -557,6 +557,49 @@ InstallStatus position_create(int32_t project, std::string_view name, std::strin
                             std::string(type.view()) + ") angelegt."};
 }
 
+namespace {
+
+// The batch mode of the next program start, in "stapcom".
+InstallStatus set_start_batch_mode(int32_t mode) {
+    const fs::path stapcom = dos_to_linux(std::string(kProgramFolder) + "stapcom");
+    BatchControl b;
+    if (open_unit(unit_step_files, stapcom, OpenStatus::Old, Form::Formatted, Access::Sequential, 0) != 0 ||
+        Lstapcom(b, unit_step_files) != 0)
+        return failed("Die Stapelsteuerung stapcom kann nicht gelesen werden.");
+    b.batch_mode = mode;
+    if (open_unit(unit_step_files, stapcom, OpenStatus::Old, Form::Formatted, Access::Sequential, 0) != 0 ||
+        Sstapcom(b, unit_step_files) != 0)
+        return failed("Die Stapelsteuerung stapcom kann nicht geschrieben werden.");
+    return {install_ok, ""};
+}
+
+}  // namespace
+
+InstallStatus position_new_request(std::string_view name, std::string& argument) {
+    argument.clear();
+    if (!install_present()) return refused("Hier liegt keine Installation (zuerst: rzman init).");
+    const int32_t project = project_current();
+    if (project == 0) return refused("Es ist kein Projekt eingestellt (rzman use).");
+    std::string dos;
+    if (!to_dos(name, dos) || dos.size() > 16 || dos.find_first_of("*?\"") != std::string::npos)
+        return refused("Der Positionsname " + std::string(name) +
+                       " ist nicht möglich (1 bis 16 Zeichen, ohne \"*\", \"?\" und Anführungszeichen).");
+    if (!text_trim_right(dos).empty()) {
+        if (auto s = load_plan(project, 2); !s.ok()) return s;
+        const Text<16> wanted(dos);
+        bool used = false;
+        for (int32_t n = 1; n <= skd_pos.plan_count && !used; ++n) {
+            const PlanRecord* r = plan_record(n);
+            used = r != nullptr && !record_free(*r) && Text<16>(r->slice(346, 361)) == wanted;
+        }
+        Plnfre(2);
+        if (used) return refused("Die Position " + std::string(name) + " ist schon vorhanden.");
+    }
+    if (auto st = set_start_batch_mode(1); !st.ok()) return st;
+    argument = text_trim_right(dos).empty() ? std::string(16, 'X') : dos;
+    return {install_ok, ""};
+}
+
 InstallStatus position_handover(std::string_view name, int32_t& number) {
     number = 0;
     if (!install_present()) return refused("Hier liegt keine Installation (zuerst: rzman init).");
@@ -608,14 +651,6 @@ InstallStatus position_handover(std::string_view name, int32_t& number) {
     // The program opens the position: batch mode 0 in "stapcom", whatever
     // a program left there when it ended (1 would ask for a new position,
     // 5 for a listing).
-    const fs::path stapcom = dos_to_linux(std::string(kProgramFolder) + "stapcom");
-    BatchControl b;
-    if (open_unit(unit_step_files, stapcom, OpenStatus::Old, Form::Formatted, Access::Sequential, 0) != 0 ||
-        Lstapcom(b, unit_step_files) != 0)
-        return failed("Die Stapelsteuerung stapcom kann nicht gelesen werden.");
-    b.batch_mode = 0;
-    if (open_unit(unit_step_files, stapcom, OpenStatus::Old, Form::Formatted, Access::Sequential, 0) != 0 ||
-        Sstapcom(b, unit_step_files) != 0)
-        return failed("Die Stapelsteuerung stapcom kann nicht geschrieben werden.");
+    if (auto st = set_start_batch_mode(0); !st.ok()) return st;
     return {install_ok, "Position " + std::to_string(number) + " \"" + std::string(name) + "\" übergeben."};
 }

@@ -132,6 +132,12 @@ InstallStatus position_create(int32_t project, std::string_view name, std::strin
 // number: the position's number.
 InstallStatus position_handover(std::string_view name, int32_t& number);
 
+// The request for a new position, as the project manager makes it before it
+// starts a program to make one: batch mode 1 in "stapcom". name (UTF-8,
+// blank: none proposed) must be free in the current project; argument: the
+// program's argument in the DOS code page, the name or 16 "X" for none.
+InstallStatus position_new_request(std::string_view name, std::string& argument);
+
 // The reason of a failed system call in German words ("keine Berechtigung"),
 // for the messages of the installation routines and the tools; the
 // system's own text for a reason not named here.

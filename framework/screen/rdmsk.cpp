@@ -322,6 +322,7 @@ int32_t rdmsk_from_unit(const Text<12>& file, const int32_t& n) {
     int32_t pulls = 0;
     bool copy = true;
     bool refused = false;
+    bool drew = false;
     for (;;) {
         int32_t type = 0;
         Text<1> mark;
@@ -352,6 +353,7 @@ int32_t rdmsk_from_unit(const Text<12>& file, const int32_t& n) {
             if (mark(1) == '*') copy = false;
         }
 
+        drew = drew || (type >= 1 && type <= 5 && !(type == 2 && boxes));
         switch (type) {
             case 1: draw_texts(values, buf, count); break;
             case 2:
@@ -376,6 +378,7 @@ int32_t rdmsk_from_unit(const Text<12>& file, const int32_t& n) {
         if (line(1) == '#') break;
     }
     close_masks();
+    shell().note_mask(text_trim_right(file.view()), n, drew);
     return refused ? rdmsk_picture_refused : rdmsk_ok;
 }
 

@@ -115,6 +115,8 @@ bool HeadlessEvents::queue_line(std::string_view line) {
 }
 
 bool HeadlessEvents::step() {
+    // The program is about to wait for an event: the screen as it stands.
+    shell_.snapshot_if_due();
     while (steps_.empty()) {
         auto line = shell_.take_line();
         if (!line) {

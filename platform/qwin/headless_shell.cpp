@@ -1,8 +1,13 @@
 #include "platform/qwin/headless_shell.h"
 
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+
+#include "platform/qwin/png.h"
+#include "platform/qwin/screen.h"
 
 namespace {
 
@@ -28,6 +33,20 @@ std::optional<int32_t> parse_box_word(std::string_view w) {
     auto n = parse_int(w);
     if (n && (*n == box_ok || *n == box_cancel || *n == box_yes || *n == box_no)) return n;
     return std::nullopt;
+}
+
+// A mask file's name as part of a file name: without its path, and only
+// letters, digits, '.', '_' and '-'.
+std::string file_name_part(std::string_view file) {
+    const auto slash = file.find_last_of("\\/:");
+    if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
+    std::string s;
+    for (const char c : file) {
+        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                          c == '_' || c == '-';
+        s += keep ? c : '_';
+    }
+    return s.empty() ? std::string("_") : s;
 }
 
 std::string_view first_word(std::string_view line) {
@@ -315,6 +334,74 @@ std::vector<MissingText> HeadlessShell::missing() const {
 void HeadlessShell::set_missing_log(std::filesystem::path file) {
     std::lock_guard lock(mutex_);
     missing_log_ = std::move(file);
+}
+
+void HeadlessShell::note_mask(std::string_view file, int32_t number, bool drew) {
+    std::lock_guard lock(mutex_);
+    if (snapshot_folder_.empty()) return;
+    if (drew || !snapshot_drawn_) snapshot_mask_ = file_name_part(file) + "-" + std::to_string(number);
+    snapshot_drawn_ = snapshot_drawn_ || drew;
+    snapshot_due_ = true;
+}
+
+void HeadlessShell::set_snapshot_folder(std::filesystem::path folder) {
+    std::lock_guard lock(mutex_);
+    snapshot_folder_ = std::move(folder);
+    snapshot_due_ = false;
+    snapshot_drawn_ = false;
+    snapshots_ = 0;
+    snapshot_cells_.clear();
+}
+
+std::optional<std::filesystem::path> HeadlessShell::snapshot_if_due() {
+    std::filesystem::path folder;
+    std::string mask;
+    int32_t number = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!snapshot_due_ || snapshot_folder_.empty()) return std::nullopt;
+        snapshot_due_ = false;
+        snapshot_drawn_ = false;
+        folder = snapshot_folder_;
+        mask = snapshot_mask_;
+        number = snapshots_ + 1;
+    }
+    const std::shared_ptr<Screen> s = screen_shared();
+    if (!s) return std::nullopt;
+    std::string cells;
+    Surface picture;
+    {
+        std::lock_guard g(s->mutex);
+        cells = s->cells.dump_cells();
+        picture = s->surface;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (cells == snapshot_cells_) return std::nullopt;
+    }
+    char counter[16];
+    std::snprintf(counter, sizeof counter, "%03d", static_cast<int>(number));
+    const std::string stem = std::string(counter) + "-" + mask;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    bool written = !ec;
+    if (written) {
+        std::ofstream text(folder / (stem + ".txt"), std::ios::binary | std::ios::trunc);
+        text << cells;
+        text.close();
+        written = static_cast<bool>(text) && write_png(picture, folder / (stem + ".png"));
+    }
+    std::lock_guard lock(mutex_);
+    if (!written) {
+        std::fprintf(stderr, "Die Bildschirmbilder können nicht in den Ordner \"%s\" geschrieben werden; es "
+                             "werden keine weiteren geschrieben.\n",
+                     folder.string().c_str());
+        snapshot_folder_.clear();
+        return std::nullopt;
+    }
+    snapshots_ = number;
+    snapshot_cells_ = std::move(cells);
+    return folder / (stem + ".png");
 }
 
 void HeadlessShell::reset() {

@@ -33,6 +33,20 @@
 //   dialog       1 (OK / confirmed), fields unchanged; a dialog with its
 //                logic that stays open after that is closed with control 2
 //   help box     1008 (its button)
+//
+// Snapshots (set_snapshot_folder; a program start without a window sets the
+// folder that SKD_SNAPSHOTS names): every mask read marks the screen
+// (note_mask). The next time the program waits for a scripted event
+// (HeadlessEvents::step, also the last wait before the script runs dry),
+// and when the program ends (the program entry), a
+// marked screen whose cells differ from the last snapshot is written as
+// NNN-<mask file>-<mask number>.txt (the 25 x 80 cells, UTF-8) and .png
+// (the surface): NNN counts from 001; the mask is the last one read since
+// the last snapshot that drew (else the last one read, for screens that a
+// routine draws itself from the texts of a mask), its file without path and with every character other than a letter, a
+// digit, '.', '_' or '-' as '_'. The folder is made when missing; when it
+// cannot be written, one message goes to stderr, the snapshots stop and the
+// run goes on.
 #pragma once
 
 #include "platform/qwin/shell.h"
@@ -117,6 +131,14 @@ public:
     std::vector<MissingText> missing() const;
     void set_missing_log(std::filesystem::path file);
     void clear_events();
+
+    void note_mask(std::string_view file, int32_t number, bool drew) override;
+    // An empty folder turns the snapshots off; a new folder counts from 001.
+    void set_snapshot_folder(std::filesystem::path folder);
+    // Writes the snapshot when one is due (see above); its .png path, or
+    // nothing.
+    std::optional<std::filesystem::path> snapshot_if_due();
+
     // Forgets the script and the record.
     void reset();
 
@@ -130,4 +152,11 @@ private:
     std::vector<ShellEvent> events_;
     std::vector<MissingText> missing_;
     std::filesystem::path missing_log_;
+
+    std::filesystem::path snapshot_folder_;
+    std::string snapshot_mask_;        // "<file>-<number>" of the last mask that drew
+    bool snapshot_due_ = false;
+    bool snapshot_drawn_ = false;      // snapshot_mask_ drew
+    int32_t snapshots_ = 0;
+    std::string snapshot_cells_;       // the cells of the last snapshot
 };

@@ -71,6 +71,8 @@ int32_t Shell::help_box(const HelpBoxRequest& /*request*/) { return help_box_but
 
 void Shell::note_missing(const MissingText& /*missing*/) {}
 
+void Shell::note_mask(std::string_view /*file*/, int32_t /*number*/, bool /*drew*/) {}
+
 std::string MissingText::text() const {
     std::string t = kind + " " + file;
     if (kind != "Hilfedatei") t += " " + std::to_string(number);

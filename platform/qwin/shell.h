@@ -187,6 +187,11 @@ public:
     // window and the terminal have already told the user; the headless shell
     // keeps a record of it.
     virtual void note_missing(const MissingText& missing);
+
+    // A mask (its file as named, its number as asked for) was read; drew:
+    // one of its blocks drew on the screen. Only the headless shell takes
+    // note, for its snapshots.
+    virtual void note_mask(std::string_view file, int32_t number, bool drew);
 };
 
 // The current shell. Before any set_shell (or after set_shell(nullptr)) it is

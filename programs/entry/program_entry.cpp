@@ -63,9 +63,17 @@ int run_without_window(const ShellChoice& choice, const std::function<int()>& ma
     // A test run names a file for the record of what was asked for and
     // not found.
     if (const char* log = std::getenv("SKD_MISSING"); log != nullptr && *log != '\0') script.set_missing_log(log);
+    // ... and a folder for a snapshot of every mask drawn.
+    if (const char* folder = std::getenv("SKD_SNAPSHOTS"); folder != nullptr && *folder != '\0')
+        script.set_snapshot_folder(folder);
     set_shell(choice.kind == ShellKind::terminal ? static_cast<Shell*>(&terminal) : &script);
     install_headless_events(script);
+    // The screen the program ended on (a progress box it drew last), also
+    // when it ends the process itself.
+    set_exit_hook([](int32_t) { script.snapshot_if_due(); });
     const int status = run_guarded(main_program);
+    set_exit_hook({});
+    script.snapshot_if_due();
     remove_headless_events();
     set_shell(nullptr);
     return status;

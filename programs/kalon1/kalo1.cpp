@@ -71,6 +71,8 @@ void ippa() {
         ~MarkerOff() { compos.temp_save_marker = 0; }
     } off;
     compos.temp_save_marker = 1;
+    // The record keeps the step the input had reached.
+    compos.temp_save_step = static_cast<int16_t>(kalon1.input_step);
     int32_t status = 0;
     const int32_t unit = kalon1_work_unit();
     int32_t flag = 0;

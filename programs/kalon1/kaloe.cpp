@@ -85,6 +85,9 @@ void Ms0(int32_t& code, int32_t& step, const Text<12>& mask_file, const int32_t&
         Text<4> text;
         const int32_t flag = 2;
         Fne(16, 14, 4, "f1.0", shown, "N", shown, "", code, flag, result, text);
+        // The list of the steps is not the list of the fields that follow.
+        mpull.list_size = 0;
+        mpull.requested_kind = 0;
         if (code == 1 || code == 2 || code == 5) continue;
         if (code != 3 && code != 4) step = static_cast<int32_t>(std::lround(result));
         int32_t state = 0;

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <thread>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -66,6 +68,18 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(kRzman)) << "build the tools first: " << kRzman;
         dir_ = testfiles::test_folder("journeys");
+        // A folder of its own for the programs' one-instance locks, so that
+        // journeys running at the same time do not take each other for a
+        // second start of the same program.
+        if (const char* run = std::getenv("XDG_RUNTIME_DIR")) runtime_ = run;
+        setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+    }
+    void TearDown() override {
+        if (runtime_) {
+            setenv("XDG_RUNTIME_DIR", runtime_->c_str(), 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
     }
 
     Ran run(const fs::path& exe, const std::vector<std::string>& args) {
@@ -89,6 +103,7 @@ protected:
     }
 
     fs::path dir_;
+    std::optional<std::string> runtime_;
 };
 
 TEST_F(ToolRun, RzmanSaysWhatIsWrongWithOddArguments) {
@@ -660,6 +675,226 @@ TEST_F(ToolRun, MaterialCatalogueIsGeneratedAndRefusesBrokenRules) {
         EXPECT_NE(r.err.find("bad.txt"), std::string::npos) << c.what << ": " << r.err;
         EXPECT_FALSE(fs::exists(dir_ / "bad.$$$")) << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// KALON1's journeys through `rzman start` on a fresh installation: the
+// headless shell with a script, the record of what was missing, and a
+// folder of snapshots of the screens.
+class Kalon1Run : public ToolRun {
+protected:
+    void SetUp() override {
+        ToolRun::SetUp();
+        root_ = installation();
+        for (const auto& [name, value] : {std::pair{"SKD_SHELL", std::string("headless")},
+                                          {"SKD_SCRIPT", (dir_ / "script.txt").string()},
+                                          {"SKD_MISSING", (dir_ / "missing.log").string()},
+                                          {"SKD_SNAPSHOTS", (dir_ / "screens").string()}})
+            setenv(name, value.c_str(), 1);
+    }
+    void TearDown() override {
+        for (const char* v : {"SKD_SHELL", "SKD_SCRIPT", "SKD_MISSING", "SKD_SNAPSHOTS"}) unsetenv(v);
+        ToolRun::TearDown();
+    }
+
+    // KALON1 through the manager with the script; the manager's words.
+    Ran kalon1(const std::string& script, std::vector<std::string> args = {}) {
+        spit(dir_ / "script.txt", script);
+        args.insert(args.begin(), {"start", root_, "KALON1.EXE"});
+        return rzman(args);
+    }
+    // A new position of that name through the menu, stored after the input.
+    void make_position(const std::string& name) {
+        const Ran r = kalon1("text 1\nkey Enter\ntext \"" + name +
+                             "\"\nkey Enter\nkey Enter\nkey Enter\nkey PgDn\nkey PgDn\nkey PgDn\nkey Esc\n");
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+    }
+
+    fs::path plan() const { return fs::path(root_) / "SKELDAU" / "W1" / "D1"; }
+    fs::path work() const { return fs::path(root_) / "SKELDAU" / "P1W"; }
+    fs::path stapcom() const { return fs::path(root_) / "SKELDAU" / "P1" / "stapcom"; }
+    fs::path klnaufs() const { return fs::path(root_) / "SKELDAU" / "P1" / "KLNAUFS.BIN"; }
+
+    // Columns from..to (from 1) of record n of the plan file.
+    std::string record(int32_t n, std::size_t from, std::size_t to) const {
+        const std::string p = slurp(plan() / "PLANN");
+        const std::size_t at = static_cast<std::size_t>(n - 1) * 400 + from - 1;
+        return at + (to - from + 1) <= p.size() ? p.substr(at, to - from + 1) : std::string();
+    }
+    // Integer k of record n ("(15I5)" from column 21).
+    std::string integer(int32_t n, std::size_t k) const { return record(n, 16 + 5 * k, 20 + 5 * k); }
+    // Line k (from 1) of a text file with CR LF, without its trailing blanks.
+    static std::string line(const fs::path& file, std::size_t k) {
+        const std::string s = slurp(file);
+        std::size_t at = 0;
+        for (std::size_t i = 1; i < k && at != std::string::npos; ++i) {
+            at = s.find("\r\n", at);
+            if (at != std::string::npos) at += 2;
+        }
+        if (at == std::string::npos || at >= s.size()) return {};
+        std::string l = s.substr(at, s.find("\r\n", at) - at);
+        return l.substr(0, l.find_last_not_of(' ') + 1);
+    }
+    // What the leaving of KALON1 writes: batch mode 1 and the position.
+    void expect_left_on(int32_t number, const std::string& name) const {
+        EXPECT_EQ(line(stapcom(), 22), "1");
+        EXPECT_EQ(line(stapcom(), 25), std::to_string(number));
+        EXPECT_EQ(line(stapcom(), 34), name);
+        EXPECT_EQ(line(stapcom(), 35), "KALON1.EXE");
+        EXPECT_EQ(line(plan() / "LPOSN", 1), std::to_string(number));
+        EXPECT_EQ(line(plan() / "LPOSN", 2), name);
+        EXPECT_EQ(line(plan() / "LPOSN", 5), "Q.407");
+    }
+    // The run chained "ENDE" (or a blank command): the manager's start
+    // ended with KALON1 and started nothing else.
+    static void expect_ended(const Ran& r) {
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "KALON1.EXE beendet (Status 0).\n") << r.err;
+    }
+    // The claim of columns 96 to 145 is given back.
+    void expect_unclaimed(int32_t n) const {
+        const std::string claim = record(n, 96, 145);
+        EXPECT_TRUE(claim.empty() || claim[0] == ' ' || claim[0] == '\0') << claim;
+    }
+    std::string missing() const { return fs::exists(dir_ / "missing.log") ? slurp(dir_ / "missing.log") : ""; }
+    // The snapshots written, by the names of their masks.
+    std::string screens() const {
+        std::set<std::string> names;
+        if (fs::exists(dir_ / "screens"))
+            for (const auto& e : fs::directory_iterator(dir_ / "screens"))
+                if (e.path().extension() == ".png") names.insert(e.path().filename().string());
+        std::string s;
+        for (const std::string& n : names) s += n + " ";
+        return s;
+    }
+
+    std::string root_;
+};
+
+// A change left with Esc in its first step and saved temporarily: the
+// record keeps the step and the marker, data file 001 is stored, the claim
+// is given back; the next change offers the steps reached, and its store
+// clears the marker again. Every screen drawn has its snapshot.
+TEST_F(Kalon1Run, AChangeLeftWithATemporarySaveKeepsItsStep) {
+    make_position("WAND NORD");
+    const auto stored = fs::last_write_time(plan() / "dat0001.001");
+    const std::string klnaufs_before = slurp(klnaufs());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    fs::remove_all(dir_ / "screens");
+
+    // Choice 2, the name, the end stop, the description, step 1 on the
+    // resume screen, Esc there; the temporary save confirmed, Esc leaves.
+    const std::string change = "text 2\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nkey PgDn\nkey Enter\nkey Enter\n";
+    Ran r = kalon1(change + "key Enter\nkey Esc\ndialog 112 1\nkey Esc\n");
+    expect_ended(r);
+    EXPECT_EQ(integer(1, 14), "    1");
+    EXPECT_EQ(integer(1, 15), "    1");
+    EXPECT_GT(fs::last_write_time(plan() / "dat0001.001"), stored);
+    expect_unclaimed(1);
+    EXPECT_NE(slurp(work() / "arbi").find("WAND NORD"), std::string::npos);
+    expect_left_on(1, "WAND NORD");
+    EXPECT_EQ(slurp(klnaufs()), klnaufs_before);  // the print options were not reached
+    EXPECT_EQ(screens(),
+              "001-HORZ.MSK-19.png 002-HORZ.MSK-5.png 003-horz.msk-300.png 004-KLNMAS.MSK-500.png "
+              "005-KLNMAS.MSK-501.png 006-HORZ.MSK-19.png ");
+    // Temporarily saved, the position is not offered for output.
+    r = kalon1("text 4\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nbox ok\nkey Esc\nkey Esc\n");
+    expect_ended(r);
+
+    // Resumed at step 1 and taken through every step to the save.
+    r = kalon1(change + "key Enter\nkey PgDn\nkey PgDn\nkey PgDn\nkey Enter\nkey Esc\n");
+    expect_ended(r);
+    EXPECT_EQ(integer(1, 14), "    0");
+    EXPECT_EQ(integer(1, 15), "    0");
+    const std::string aufs = slurp(klnaufs());
+    ASSERT_EQ(aufs.size(), 124u);  // the 120 bytes between their record marks
+    EXPECT_EQ(aufs.substr(0, 2), "\x4B\x78");
+    EXPECT_EQ(aufs.substr(122, 2), "\x78\x82");
+    EXPECT_EQ(missing(), "");
+}
+
+// A copy through the copy panel: the target takes the first free number,
+// the source's description and input, no listing; the source keeps its
+// record and its files.
+TEST_F(Kalon1Run, ACopyMakesTheTargetAndLeavesTheSource) {
+    make_position("WAND NORD");
+    // The source's listing, so that its data file 003 exists.
+    Ran r = kalon1("text 4\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nkey Enter\nkey Enter\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(fs::exists(plan() / "dat0001.003"));
+    // The listing's progress box, the screen KALON1 ended on.
+    EXPECT_NE(screens().find("-KLNMAS.MSK-250.png"), std::string::npos) << screens();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the editor the listing started
+    const std::string record_before = record(1, 1, 400);
+    std::map<std::string, std::string> source;
+    for (const char* f : {"dat0001.000", "dat0001.001", "dat0001.003"}) source[f] = slurp(plan() / f);
+
+    r = kalon1("text 2\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nkey Down\ntext J\nkey Enter\ntext KOPIE\n"
+               "key Enter\nkey Enter\nkey Enter\nkey Enter\nkey PgDn\nkey PgDn\nkey PgDn\nkey Enter\nkey Esc\n");
+    expect_ended(r);
+    EXPECT_EQ(record(2, 346, 361), "KOPIE           ");
+    EXPECT_EQ(record(2, 362, 366), "Q.407");
+    EXPECT_EQ(record(2, 1, 3), "100");
+    EXPECT_EQ(record(2, 246, 345), std::string(100, ' '));  // blank titles
+    EXPECT_EQ(integer(2, 15), "    0");
+    expect_unclaimed(2);
+    EXPECT_EQ(slurp(plan() / "dat0002.000"), source["dat0001.000"]);
+    EXPECT_EQ(slurp(plan() / "dat0002.001"), source["dat0001.001"]);
+    EXPECT_FALSE(fs::exists(plan() / "dat0002.003"));
+    for (const auto& [f, bytes] : source) EXPECT_EQ(slurp(plan() / f), bytes) << f;
+    EXPECT_EQ(record(1, 1, 400), record_before);
+    EXPECT_NE(slurp(work() / "arbi").find("KOPIE"), std::string::npos);
+    expect_left_on(2, "KOPIE");
+    EXPECT_NE(screens().find("-HORZ.MSK-33.png"), std::string::npos) << screens();
+    r = rzman({"positions", root_});
+    EXPECT_NE(r.out.find("KOPIE"), std::string::npos) << r.out;
+    EXPECT_EQ(missing(), "");
+}
+
+// A snapshot folder that cannot be made: one message, and KALON1 runs on.
+TEST_F(Kalon1Run, AnUnwritableSnapshotFolderIsSaidOnce) {
+    spit(dir_ / "file", "x");
+    setenv("SKD_SNAPSHOTS", (dir_ / "file" / "screens").c_str(), 1);
+    const Ran r = kalon1("text 1\nkey Enter\nkey Esc\nkey Esc\n");
+    expect_ended(r);
+    const std::string said = "Die Bildschirmbilder können nicht in den Ordner";
+    const std::size_t at = r.err.find(said);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(said, at + 1), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "screens"));
+}
+
+// The manager asks for a new position: batch mode 1 in stapcom and the
+// name as argument. KALON1 opens the name screen with the name, stores the
+// position after its input and ends with a blank chain; stapcom keeps the
+// request and LPOSN the position the menu last left.
+TEST_F(Kalon1Run, TheManagersRequestForANewPosition) {
+    make_position("WAND NORD");
+    const std::string lposn = slurp(plan() / "LPOSN");
+    fs::remove_all(dir_ / "screens");
+    Ran r = kalon1("key Enter\nkey Enter\nkey Enter\nkey PgDn\nkey PgDn\nkey PgDn\n", {"--neu", "WAND OST"});
+    expect_ended(r);
+    EXPECT_EQ(record(2, 346, 361), "WAND OST        ");
+    EXPECT_TRUE(fs::exists(plan() / "dat0002.000"));
+    EXPECT_TRUE(fs::exists(plan() / "dat0002.001"));
+    EXPECT_EQ(integer(2, 15), "    0");
+    EXPECT_NE(slurp(work() / "arbi").find("WAND OST"), std::string::npos);
+    EXPECT_EQ(line(stapcom(), 22), "1");
+    EXPECT_EQ(slurp(plan() / "LPOSN"), lposn);
+    EXPECT_EQ(screens().substr(0, 19), "001-HORZ.MSK-5.png ") << screens();
+
+    // Without a name the field starts blank; Esc there ends the run and
+    // makes nothing.
+    r = kalon1("key Esc\n", {"--neu"});
+    expect_ended(r);
+    EXPECT_EQ(record(3, 346, 361), std::string(16, ' '));
+    // A name in use, or one the plan cannot hold, is refused by the manager.
+    EXPECT_EQ(rzman({"start", root_, "KALON1.EXE", "--neu", "WAND OST"}).status, 2);
+    EXPECT_EQ(rzman({"start", root_, "KALON1.EXE", "--neu", "W*"}).status, 2);
+    EXPECT_EQ(missing(), "");
 }
 
 }  // namespace

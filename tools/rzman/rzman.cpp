@@ -56,7 +56,8 @@ void usage() {
                  "  rzman use ORDNER NUMMER\n"
                  "  rzman positions ORDNER [NUMMER]\n"
                  "  rzman newpos ORDNER NUMMER NAME PROGRAMM\n"
-                 "  rzman start ORDNER PROGRAMM [POSITION]\n");
+                 "  rzman start ORDNER PROGRAMM [POSITION]\n"
+                 "  rzman start ORDNER PROGRAMM --neu [POSITION]\n");
 }
 
 int refuse(const std::string& message) {
@@ -185,7 +186,10 @@ int cmd_newpos(const std::vector<std::string>& a) {
 }
 
 int cmd_start(const std::vector<std::string>& a) {
-    if (a.size() < 2 || a.size() > 3) return usage(), kBadArguments;
+    // "--neu [POSITION]": the program makes a new position, of that name
+    // when one is given.
+    const bool new_position = a.size() >= 3 && a[2] == "--neu";
+    if (a.size() < 2 || a.size() > (new_position ? 4u : 3u)) return usage(), kBadArguments;
     const std::string& program = a[1];
     if (program.empty() || program.find_first_of(" \t\"/\\") != std::string::npos)
         return refuse("Der Programmname ist kein einfacher Dateiname: " + program);
@@ -196,7 +200,11 @@ int cmd_start(const std::vector<std::string>& a) {
     fsys::sweep_temp_files(kWorkFolder);
     fsys::sweep_temp_files(plan_folder_of(project_current()));
     std::string command = program;
-    if (a.size() == 3) {
+    if (new_position) {
+        std::string argument;
+        if (auto s = position_new_request(a.size() == 4 ? a[3] : std::string(), argument); !s.ok()) return report(s);
+        command += " \"" + argument + "\"";
+    } else if (a.size() == 3) {
         int32_t number = 0;
         if (auto s = position_handover(a[2], number); !s.ok()) return report(s);
         command += " \"" + utf8_to_dos(a[2]) + "\"";

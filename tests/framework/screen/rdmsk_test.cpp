@@ -17,6 +17,7 @@
 #include "incl/skd_mqw.h"
 #include "platform/omnilib/omnilib_recording.h"
 #include "platform/qwin/headless_shell.h"
+#include "platform/qwin/png.h"
 #include "platform/qwin/screen.h"
 #include "support/files.h"
 
@@ -439,6 +440,68 @@ TEST_F(RdmskTest, WhatIsAskedForAndNotFoundIsNoted) {
     EXPECT_EQ(shell_.missing(), want);
     EXPECT_EQ(want[0].text(), "Maskenzeile TEST.MSK 1 4");
     EXPECT_EQ(want[1].text(), "Maske TEST.MSK 99");
+}
+
+}  // namespace
+
+namespace {
+
+// With a snapshot folder, a mask that draws marks the screen, and the next
+// wait for an event writes the cells and the picture; a mask that only holds
+// texts, or a screen that did not change, writes nothing.
+TEST_F(RdmskTest, DrawnMasksAreSnapshotAtTheNextWait) {
+    const fs::path folder = testfiles::test_folder("snapshots") / "new" / "folder";
+    shell_.set_snapshot_folder(folder);
+    EXPECT_FALSE(shell_.snapshot_if_due());
+    write_mask("TEXTS.MSK", {"#", "    5", "    7*", " 20 10 1 10 15", " Weiter", "#"});
+
+    ASSERT_EQ(rdmsk("TEST.MSK", 1), rdmsk_ok);
+    const auto first = shell_.snapshot_if_due();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, folder / "001-TEST.MSK-1.png");
+    EXPECT_EQ(testfiles::slurp(folder / "001-TEST.MSK-1.txt"), dump_cells());
+    const auto png = read_png(*first);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->pixels(), surface()->pixels());
+    EXPECT_FALSE(shell_.snapshot_if_due());  // nothing drew since
+
+    ASSERT_EQ(rdmsk("TEXTS.MSK", 5), rdmsk_ok);
+    EXPECT_FALSE(shell_.snapshot_if_due());
+    ASSERT_EQ(rdmsk("TEST.MSK", 1), rdmsk_ok);  // the same screen again
+    EXPECT_FALSE(shell_.snapshot_if_due());
+
+    // The mask file's name without its path, and no character that could
+    // lead out of the folder.
+    ASSERT_EQ(rdmsk("TEST.MSK", 12), rdmsk_ok);
+    shell_.note_mask("..\\SKEL/H\x99RZ .MSK", -401, true);
+    const auto second = shell_.snapshot_if_due();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(*second, folder / "002-H_RZ_.MSK--401.png");
+    EXPECT_TRUE(fs::exists(folder / "002-H_RZ_.MSK--401.txt"));
+
+    // A mask that only holds texts, read after one that drew, leaves the
+    // snapshot the name of the one that drew.
+    write_mask("OTHER.MSK", {"#", "    3", "    1*", " 20 5 1 20", "Ein anderer Text", "#"});
+    ASSERT_EQ(rdmsk("OTHER.MSK", 3), rdmsk_ok);
+    ASSERT_EQ(rdmsk("TEXTS.MSK", 5), rdmsk_ok);
+    EXPECT_EQ(shell_.snapshot_if_due(), folder / "003-OTHER.MSK-3.png");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 6);
+}
+
+// A folder that cannot be written: one message, then no further attempts;
+// the program goes on.
+TEST_F(RdmskTest, AnUnwritableSnapshotFolderIsReportedOnce) {
+    const fs::path blocker = testfiles::test_folder("snapshots-blocked") / "file";
+    testfiles::spit(blocker, "x");
+    shell_.set_snapshot_folder(blocker / "folder");
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(rdmsk("TEST.MSK", 1), rdmsk_ok);
+    EXPECT_FALSE(shell_.snapshot_if_due());
+    ASSERT_EQ(rdmsk("TEST.MSK", 12), rdmsk_ok);
+    EXPECT_FALSE(shell_.snapshot_if_due());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Die Bildschirmbilder können nicht in den Ordner \"" + (blocker / "folder").string() +
+                       "\" geschrieben werden; es werden keine weiteren geschrieben.\n");
 }
 
 }  // namespace

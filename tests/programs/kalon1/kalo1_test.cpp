@@ -12,6 +12,7 @@
 #include "framework/project/progentry.h"
 #include "incl/commal.h"
 #include "incl/compos.h"
+#include "incl/kalon1.h"
 #include "platform/omnilib/omnilib_recording.h"
 #include "platform/qwin/headless_shell.h"
 #include "platform/win/codepage.h"
@@ -82,7 +83,7 @@ TEST(Kalon1Entries, DatabaseAndCertificate) {
 
 // A temporary save of a new position, whose work file does not exist yet,
 // writes the work file and goes on to the store instead of ending the
-// program on the missing file.
+// program on the missing file; the record takes the input step reached.
 TEST(Kalon1Ippa, ANewPositionsWorkFileIsMadeNotMissed) {
     testfiles::ScratchDrive drive;
     testfiles::reset_position_state();
@@ -98,7 +99,9 @@ TEST(Kalon1Ippa, ANewPositionsWorkFileIsMadeNotMissed) {
     set_shell(&shell);
     throw_on_exit();
     ASSERT_FALSE(fs::exists(drive.root() / "ARBEIT" / "arb1"));
+    kalon1.input_step = 2;
     EXPECT_NO_THROW(ippa());
+    EXPECT_EQ(compos.temp_save_step, 2);  // what the store writes as integer 14
     EXPECT_TRUE(fs::exists(drive.root() / "ARBEIT" / "arb1"));
     EXPECT_GT(fs::file_size(drive.root() / "ARBEIT" / "arb1"), 0u);
     EXPECT_TRUE(work_file_ours(1));  // the store takes it back

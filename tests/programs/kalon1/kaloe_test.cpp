@@ -44,7 +44,9 @@ protected:
         ran_.clear();
         auto step = [this](int32_t n) {
             return [this, n](int32_t& code) {
-                ran_.push_back(std::to_string(n) + (kalon1.input_step == n ? "" : "?"));
+                // "L": the resume screen's list of steps was left to the step's fields.
+                ran_.push_back(std::to_string(n) + (kalon1.input_step == n ? "" : "?") +
+                               (mpull.list_size == 0 ? "" : "L"));
                 std::deque<int32_t>& q = codes_[static_cast<std::size_t>(n - 1)];
                 code = q.empty() ? 3 : q.front();
                 if (!q.empty()) q.pop_front();
