@@ -343,9 +343,6 @@ TEST_F(ToolRun, Kalon1MakesStoresAndListsAPosition) {
     setenv("SKD_SHELL", "headless", 1);
     setenv("SKD_SCRIPT", script.c_str(), 1);
     setenv("SKD_MISSING", missing.c_str(), 1);
-    // A lock of its own (a KALON1 run elsewhere would end this one as a
-    // second instance).
-    setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
     const fs::path plan = fs::path(root) / "SKELDAU" / "W1" / "D1";
 
     spit(script, "key Esc\n");
@@ -402,7 +399,7 @@ TEST_F(ToolRun, Kalon1MakesStoresAndListsAPosition) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("NORD             POSITION NICHT VORHANDEN"), std::string::npos) << r.err;
     unsetenv("SKD_ROOT");
-    for (const char* v : {"SKD_SHELL", "SKD_SCRIPT", "SKD_MISSING", "XDG_RUNTIME_DIR"}) unsetenv(v);
+    for (const char* v : {"SKD_SHELL", "SKD_SCRIPT", "SKD_MISSING"}) unsetenv(v);
 }
 
 }  // namespace
@@ -419,16 +416,13 @@ TEST_F(ToolRun, Kalon1OnANameThePlanCannotHoldEndsAsAFailure) {
     const std::string before = slurp(plan);
     setenv("SKD_SHELL", "terminal", 1);
     setenv("SKD_ROOT", root.c_str(), 1);
-    // A lock of its own: a KALON1 that another test runs meanwhile would
-    // end this one as a second instance.
-    setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
     for (const char* name : {"", "W*", "WAN?", "*"}) {
         const Ran r = run(fs::path(SKD_BUILD_DIR) / "bin" / "kalon1", {name});
         EXPECT_EQ(r.status, 1) << name << ": " << r.err << r.out;
         EXPECT_NE(r.err.find("POSITION NICHT VORHANDEN"), std::string::npos) << name << ": " << r.err << r.out;
         EXPECT_EQ(slurp(plan), before) << name;
     }
-    for (const char* v : {"SKD_ROOT", "SKD_SHELL", "XDG_RUNTIME_DIR"}) unsetenv(v);
+    for (const char* v : {"SKD_ROOT", "SKD_SHELL"}) unsetenv(v);
 }
 
 }  // namespace
@@ -452,7 +446,6 @@ TEST_F(ToolRun, Kalon1OnAPositionWhoseWorkFileIsRefusedEndsAsAFailure) {
     spit(plan / "dat0001.003", "alte Liste\r\n");
     setenv("SKD_SHELL", "terminal", 1);
     setenv("SKD_ROOT", root.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
     // The exit status, or -2 for a run that has not ended after 20 s.
     const auto timed = [this](const fs::path& exe, const std::vector<std::string>& args) {
         const pid_t pid = start(exe, args, dir_ / "out", dir_ / "err");
@@ -480,7 +473,7 @@ TEST_F(ToolRun, Kalon1OnAPositionWhoseWorkFileIsRefusedEndsAsAFailure) {
     EXPECT_EQ(slurp(plan / "dat0001.001"), broken);
     EXPECT_EQ(slurp(plan / "dat0001.003"), "alte Liste\r\n");
     EXPECT_EQ(slurp(plan / "PLANN").substr(95, 50), std::string(50, ' '));  // no claim left
-    for (const char* v : {"SKD_ROOT", "SKD_SHELL", "XDG_RUNTIME_DIR"}) unsetenv(v);
+    for (const char* v : {"SKD_ROOT", "SKD_SHELL"}) unsetenv(v);
 }
 
 }  // namespace
@@ -499,7 +492,6 @@ TEST_F(ToolRun, Kalon1OnANameWithUmlautsAndOnAnOverlongName) {
     spit(script, "text 4\n");  // the resume screen: store at once
     setenv("SKD_SHELL", "headless", 1);
     setenv("SKD_SCRIPT", script.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
     Ran r = rzman({"start", root, "KALON1.EXE", "WÄRMESCHUTZ NORD"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(fs::exists(plan / "dat0001.001"));
@@ -509,7 +501,7 @@ TEST_F(ToolRun, Kalon1OnANameWithUmlautsAndOnAnOverlongName) {
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("nicht vorhanden"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(plan / "dat0001.001"));
-    for (const char* v : {"SKD_SHELL", "SKD_SCRIPT", "XDG_RUNTIME_DIR"}) unsetenv(v);
+    for (const char* v : {"SKD_SHELL", "SKD_SCRIPT"}) unsetenv(v);
 }
 
 // A file of the folder whatever the case of its name; empty when there is
@@ -533,10 +525,6 @@ TEST_F(ToolRun, Kalon1PreparesABatchRunInRunModeOne) {
     setenv("SKD_SCRIPT", script.c_str(), 1);
     setenv("SKD_MISSING", missing.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-    // A folder of its own for the single-instance lock: another KALON1 that
-    // runs at the same time (another test) does not stop this one.
-    fs::create_directories(dir_ / "run");
-    setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
     const fs::path inst = fs::path(root) / "SKELDAU";
     const fs::path plan = inst / "W1" / "D1", work = inst / "P1W";
 
@@ -601,8 +589,7 @@ TEST_F(ToolRun, Kalon1PreparesABatchRunInRunModeOne) {
     r = rzman({"start", root, "KALON1.EXE"});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.out.find("KALON1.EXE beendet (Status 1)"), std::string::npos) << r.out;
-    for (const char* v : {"SKD_SHELL", "SKD_SCRIPT", "SKD_MISSING", "SKD_PROGRAM_DIR", "XDG_CONFIG_HOME",
-                          "XDG_RUNTIME_DIR"})
+    for (const char* v : {"SKD_SHELL", "SKD_SCRIPT", "SKD_MISSING", "SKD_PROGRAM_DIR", "XDG_CONFIG_HOME"})
         unsetenv(v);
 }
 
