@@ -200,27 +200,37 @@ private:
         Lmprin(1, 2, p1_ + kFieldCol, row_of(level), kWidth, lv.shown().view(), 1);
     }
 
-    // The list of the level into the choice-list area, below the fields
-    // and moved up as far as it must to end on the mask.
+    // The list of the level into the choice-list area, below the fields;
+    // a list longer than the rows down to the last mask row scrolls.
     void offer(const Level& lv) const {
         const auto n = static_cast<int32_t>(lv.items.size());
         mpull.requested_kind = kListKind;
-        mpull.list_size = n;
+        mpull.list_row = std::clamp(p2_ + 9, 1, kLastListRow);
+        mpull.list_size = std::min(n, kLastListRow - mpull.list_row + 1);
+        mpull.total = n;
+        mpull.first_visible = 1;
         mpull.entry_width = kWidth;
         mpull.list_col = kListCol;
-        mpull.list_row = std::max(1, std::min(p2_ + 9, kLastListRow + 1 - n));
+        page(lv);
+        mpull.help_text = kFieldHelp;
+    }
+
+    // The entries of the visible page, from the first visible entry.
+    static void page(const Level& lv) {
+        const auto n = static_cast<int32_t>(lv.items.size());
+        const int32_t from = std::clamp(mpull.first_visible, 1, std::max(1, n)) - 1;
         for (int32_t i = 0; i < MPULL::kEntries; ++i) {
             const auto k = static_cast<std::size_t>(i);
-            const Text<kWidth> t = i < n ? lv.items[k].shown : Text<kWidth>();
+            const bool shown = i < mpull.list_size && from + i < n;
+            const Text<kWidth> t = shown ? lv.items[static_cast<std::size_t>(from + i)].shown : Text<kWidth>();
             mpull.display[k] = t;
             mpull.value_text[k] = t;
             // The key column of an entry is its whole text: a typed start
             // finds the first entry that begins with it.
-            mpull.value[k] = i < n ? static_cast<float>(100 + kWidth) : 0.0f;
+            mpull.value[k] = shown ? static_cast<float>(100 + kWidth) : 0.0f;
             mpull.selection[k] = 0;
             mpull.entry_mark[k] = 0;
         }
-        mpull.help_text = kFieldHelp;
     }
 
     Step edit(int32_t level, const Level& lv) {
@@ -229,8 +239,14 @@ private:
         Text<kWidth> typed = current;
         int32_t end = 0;
         float number = 0.0f;
-        Fne(p1_ + kFieldCol, row_of(level), kWidth, current.view(), 0.0f, "S", 0.0f, current.view(), end, flag_,
-            number, typed);
+        for (;;) {
+            Fne(p1_ + kFieldCol, row_of(level), kWidth, typed.view(), 0.0f, "S", 0.0f, current.view(), end, flag_,
+                number, typed);
+            // A scroll of the list: the entries of the new page, and the
+            // field goes on.
+            if (mpull.scroll_state <= 0) break;
+            page(lv);
+        }
         switch (end) {
             case 0: return confirm(level, lv, typed);
             case 1: return Step::arrow;

@@ -244,6 +244,36 @@ TEST_F(Kln1w1Test, AVentilatedAirLayerNeedsTheOuterResistanceOf008) {
     EXPECT_TRUE(seen);
 }
 
+// A list longer than the rows below the fields scrolls: 13 of 25 are
+// shown from row 12, the arrow keys bring the others, and the entry
+// chosen on a later page is the one taken.
+TEST_F(Kln1w1Test, ALongListScrollsBelowTheFields) {
+    std::vector<std::string> lines{" 1   2   2   0   0   3", kaloch_test::entry_line(25, 3, "Baustoffe")};
+    for (int32_t i = 1; i <= 25; ++i)
+        lines.push_back(kaloch_test::material_line("(" + std::to_string(400 + 100 * i) + ")",
+                                                   0.05f * static_cast<float>(i), "Baustoff " + std::to_string(i), 5, i));
+    catalogue(join(lines));
+    std::string steps;
+    for (int32_t i = 0; i < 19; ++i) steps += "key Down\n";
+    std::string highlighted;
+    EXPECT_EQ(choose(steps + "key Enter\nkey PgDn", KALO::kEmptyMaterial,
+                     [&] {
+                         EXPECT_EQ(shown(kMaterialRow, kFieldCol, 18), " Rohdichte: (500)") << "the field stays free";
+                         EXPECT_EQ(shown(11, 16, 20), "");
+                         EXPECT_EQ(shown(25, 16, 20), "");
+                         highlighted = shown(24, 16, 20);
+                         save_picture("kln1w1_long_list");
+                     },
+                     19),
+              kln1w1_taken);
+    ASSERT_EQ(highlighted.substr(0, 13), " Rohdichte: (");
+    const int32_t entry = (std::stoi(highlighted.substr(13)) - 400) / 100;
+    EXPECT_GT(entry, 13) << highlighted << ": the list scrolled";
+    EXPECT_EQ(kalo.layer_text(2, 2).trimmed(), "Baustoff " + std::to_string(entry));
+    EXPECT_EQ(kalo.vapour(2, 2, 2), static_cast<float>(entry));
+    expect_nothing_missing();
+}
+
 // The diffusion columns: a catalogue layer takes μ from its material line
 // while its λ is the line's; another λ, a layer numbered by class and a
 // layer outside the catalogue keep theirs.
