@@ -72,6 +72,7 @@ protected:
         EXPECT_EQ(shell_.pending_lines(), 0u) << "the choice ended before its script";
         EXPECT_EQ(msktxt(1).trimmed(), "Schichten des Tests") << "mask 14 is the current mask again";
         EXPECT_EQ(find_unit(21), nullptr);
+        EXPECT_TRUE(shell_.missing().empty()) << "a mask line or help entry was asked for and not found";
         return end;
     }
     static std::string field(int32_t level) { return shown(kGroupRow + level - 1, kFieldCol, 50); }
@@ -163,6 +164,13 @@ TEST_F(Kln1w1Test, WaysThroughTheTree) {
         {"Escape after several levels changed", "              2   5   8  10",
          "text \"Gruppe B\"\nkey Enter\nkey Esc", ""},
         {"Escape at the status-line button", empty, "key PgDn\nkey Esc", ""},
+        {"Enter at the status-line button finishes", empty, "key PgDn\nkey Enter", " 2   5   7   9"},
+        // Back from the button: a family of one material is passed over to
+        // the level above it.
+        {"back from the status-line button", empty,
+         "key PgDn\nkey Up\ntext \"Mauerwerk aus Steinen\"\nkey Enter\nkey PgDn", " 2   5   8  10"},
+        {"the first field from the status-line button", empty,
+         "key PgDn\nkey PgUp\ntext \"Gruppe C\"\nkey Enter\nkey PgDn", " 4   0   0  13"},
     };
     for (const Case& c : cases) {
         fresh_screen();
