@@ -182,6 +182,26 @@ private:
     bool ok_ = false;
 };
 
+// The catalogue's part of a visit of the material field on the group of 25:
+// the path checked, the list read, every entry's shown text made.
+void bench_material_list_of_25(benchmark::State& state) {
+    Kaloch cat;
+    if (Kaloch::from_bytes(catalogue_of_25(), cat) != 0) {
+        state.SkipWithError("the catalogue cannot be read");
+        return;
+    }
+    const KalochPath path{2, 0, 0, 3};
+    std::vector<KalochItem> items;
+    for (auto _ : state) {
+        if (cat.check(path) != 0 || cat.list(3, 25, KalochKind::materials, items) != 0)
+            state.SkipWithError("the list cannot be read");
+        for (KalochItem& it : items) it.shown = kaloch_material_shown(it.text, "Rohdichte: ", "Lambda [W/mK]: ");
+        benchmark::DoNotOptimize(items.data());
+    }
+    state.counters["entries"] = static_cast<double>(items.size());
+}
+BENCHMARK(bench_material_list_of_25)->Unit(benchmark::kMicrosecond);
+
 // The choice on a layer of the 25-material group: the catalogue read, the
 // mask drawn, the four fields shown, the list of 25 opened at level 4 and
 // the choice left with Escape.
