@@ -110,7 +110,18 @@ TEST_F(Kln1w1Test, AGroupOfMaterialsSkipsLevelsTwoAndThree) {
     kalo.layer_value(2, 2, KALO::kLvLambda) = 0.5f;
     // Level 1 takes "Gruppe B"; the edit goes to level 4 (2 and 3 absent),
     // which is accepted; the status-line button finishes.
-    EXPECT_EQ(choose("text \"Gruppe B\"\nkey Enter\nkey Enter\nkey PgDn"), kln1w1_taken);
+    // The list of level 4 while its field is open: the density label only
+    // where the density columns hold a density.
+    bool seen = false;
+    EXPECT_EQ(choose("text \"Gruppe B\"\nkey Enter\nkey Enter\nkey PgDn", KALO::kEmptyMaterial,
+                     [&] {
+                         seen = true;
+                         EXPECT_EQ(shown(12, 16, 50), " Rohdichte: (600)" + std::string(9, ' ') + "Lambda [W/mK]:    .130");
+                         EXPECT_EQ(shown(13, 16, 50), std::string(26, ' ') + "Lambda [W/mK]:    .040");
+                     },
+                     9),
+              kln1w1_taken);
+    EXPECT_TRUE(seen);
     EXPECT_EQ(field(2), std::string(49, '-'));
     EXPECT_EQ(field(3), std::string(49, '-'));
     EXPECT_EQ(colours(kGroupRow + 1, kFieldCol), "1/2");
