@@ -211,5 +211,154 @@ TEST_F(Kln1fTest, FieldAndLeavingChecksStopOrWarnAsTheOptionsSay) {
     }
 }
 
+// Values the screen shows as "-----" cannot be changed there, so leaving
+// checks only the fractions offered: a g or z out of range (from a work file
+// or stored under other options) holds the user only where he can mend it.
+TEST_F(Kln1fTest, LeavingChecksOnlyTheFractionsOffered) {
+    struct Case {
+        Options o;
+        float k, g, z;
+        std::vector<int32_t> shown;  // empty: finished at once
+    };
+    const std::vector<Case> cases{
+        {{1, 0, 0, 1}, 1.3F, -0.5F, 7.0F, {}},      // alteration: neither offered
+        {{1, 0, 0, 1}, 0.5F, 0.9F, 1.0F, {}},       // nor k - 0.95 g for a g not offered
+        {{1, 0, 1, 0}, 1.3F, 0.6F, 7.0F, {}},       // simplified: z not offered
+        {{1, 0, 1, 0}, 1.3F, -0.5F, 1.0F, {-7}},    // but g
+        {{1, 0, 1, 0}, 0.5F, 0.9F, 1.0F, {-58}},
+        {{1, 0, 0, 0}, 1.3F, 0.6F, 7.0F, {-107}},   // normal temperatures: both offered
+        {{1, 0, 0, 0}, 1.3F, -0.5F, 7.0F, {-7}},
+        {{0, 1, 0, 0}, 1.3F, 0.6F, -1.0F, {-107}},  // low temperatures with the summer check
+        {{0, 0, 0, 0}, 0.5F, -0.5F, 7.0F, {}},      // low temperatures: neither
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "words 13, 2, 23, 24: " << c.o.normal << c.o.summer << c.o.simplified
+                                        << c.o.alteration << ", k " << c.k << ", g " << c.g << ", z " << c.z);
+        fresh_screen();
+        set_options(c.o);
+        window(kC, c.k, c.g, c.z, 1.0F);
+        kalo.sub_kind(kC) = 43;
+        // To the end step and finish; after a refusal the dry script leaves.
+        run("key PgDn\nkey PgDn\n");
+        EXPECT_EQ(shown_entries(), c.shown);
+        const bool method = c.o.simplified == 1 || c.o.alteration == 1;
+        EXPECT_FLOAT_EQ(lv(KALO::kLvWindowOrient), c.shown.empty() && method ? 2.0F : 0.0F);
+        EXPECT_FLOAT_EQ(lv(KALO::kLvWindowG), c.g);
+        EXPECT_FLOAT_EQ(kalo.comp_value(kC, KALO::kRField), c.z);
+    }
+}
+
+// ---- the option button -------------------------------------------------------
+
+TEST_F(Kln1fTest, TheOptionButtonSwitchesOnlyOutsideTheAlteration) {
+    struct Case {
+        Options o;
+        const char* keys;
+        bool on;
+    };
+    const std::vector<Case> cases{
+        {{}, kOptionClick, true},
+        {{}, "key alt+F", true},
+        {{}, "click 14 45\nclick 14 45", false},
+        {{1, 0, 0, 1}, kOptionClick, false},
+        {{1, 0, 0, 1}, "key alt+F", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keys << ", word 24 " << c.o.alteration);
+        fresh_screen();
+        set_options(c.o);
+        window(kC, 1.3F, 0.6F, 0.7F);
+        // The button, then to the end step and finish.
+        run(std::string(c.keys) + "\nkey PgDn\nkey PgDn\n", [&c] {
+            // Under the alteration the hot key is the blank before the text.
+            EXPECT_EQ(colours(kOptionRow, kOptionCol + (c.o.alteration == 1 ? 0 : 1)), "19/8");
+        });
+        EXPECT_EQ(option(), c.on);
+        EXPECT_EQ(colours(kOptionRow, kOptionCol + 3), c.on ? "12/13" : "7/8");
+        EXPECT_TRUE(shown_entries().empty());
+    }
+}
+
+TEST_F(Kln1fTest, TheWindowOptionHoldsKToItsLimitOnLeaving) {
+    set_options({});
+    window(kC, 2.0F, 0.6F, 0.7F);
+    // On with k 2.0: leaving sends back to k, 1.4 then passes.
+    run(std::string(kOptionClick) + "\nkey PgDn\nkey PgDn\ntext 1.4\nkey Enter\nkey PgDn\nkey PgDn\n");
+    EXPECT_EQ(shown_entries(), std::vector<int32_t>{kMsgPartialK});
+    EXPECT_TRUE(option());
+    EXPECT_FLOAT_EQ(lv(KALO::kLvWindowK), 1.4F);
+}
+
+// ---- entry, Escape and bad input ---------------------------------------------
+
+TEST_F(Kln1fTest, AnUndefinedWindowStartsBlankAndIsDefinedWhenFinished) {
+    set_options({1, 0, 1, 0});
+    window(kC, 1.3F, 0.6F, 0.7F, 3.0F);
+    kalo.kind_flags(kC) = KALO::kKindWindow;
+    kalo.layer_value(kC, 1, KALO::kLvWindowOrient) = 3.0F;
+    kalo.layer_count(kC) = 0;
+    kalo.sub_kind(kC) = 44;
+    run("text \"Kunststofffenster\"\nkey Enter\ntext 1.1\nkey Enter\ntext 0.58\nkey Enter\ntext 4.5\nkey Enter\n"
+        "key PgDn\n",
+        [] {
+            EXPECT_EQ(shown(kTextRow, kTextCol, 25), "");
+            EXPECT_EQ(cells(kKRow, kValueCol, 5), " .000");
+            EXPECT_EQ(cells(kAreaRow, kValueCol, 7), "    .00");
+        });
+    EXPECT_TRUE(shown_entries().empty());
+    EXPECT_TRUE(defined());
+    EXPECT_EQ(kalo.layer_count(kC), 1);
+    EXPECT_EQ(kalo.layer_text(kC, 1).view(), Text<25>("Kunststofffenster").view());
+    EXPECT_FLOAT_EQ(lv(KALO::kLvWindowK), 1.1F);
+    EXPECT_FLOAT_EQ(kalo.comp_value(kC, KALO::kK), 1.1F);
+    EXPECT_FLOAT_EQ(lv(KALO::kLvWindowG), 0.58F);
+    EXPECT_FLOAT_EQ(lv(KALO::kLvWindowOrient), 3.0F);  // sub-kind 44
+    EXPECT_FLOAT_EQ(lv(KALO::kLvWindowArea), 4.5F);
+}
+
+TEST_F(Kln1fTest, EscapeRestoresTheValuesTheOptionAndKButKeepsTheText) {
+    set_options({1, 1, 0, 0});
+    window(kC, 1.3F, 0.6F, 0.7F, 2.0F);
+    kalo.layer_value(kC, 1, KALO::kLvWindowOrient) = 1.0F;
+    kalo.comp_value(kC, KALO::kRZone) = 0.25F;
+    kalo.comp_value(kC, KALO::kK) = 0.9F;  // the equivalent k of the list
+    kalo.layer_count(kC) = 0;
+    const int32_t flags = kalo.kind_flags(kC);
+    run("text Neu\nkey Enter\ntext 2.4\nkey Enter\ntext 0.5\nkey Enter\ntext 0.4\nkey Enter\n" +
+        std::string(kOptionClick) + "\nkey Esc\n");
+    EXPECT_EQ(kalo.kind_flags(kC), flags);
+    EXPECT_EQ(kalo.layer_count(kC), 1);
+    EXPECT_EQ(kalo.layer_text(kC, 1).view(), Text<25>("Neu").view());
+    EXPECT_FLOAT_EQ(lv(KALO::kLvWindowK), 1.3F);
+    EXPECT_FLOAT_EQ(kalo.comp_value(kC, KALO::kK), 1.3F);
+    EXPECT_FLOAT_EQ(lv(KALO::kLvWindowG), 0.6F);
+    EXPECT_FLOAT_EQ(lv(KALO::kLvWindowOrient), 1.0F);
+    EXPECT_FLOAT_EQ(lv(KALO::kLvWindowArea), 2.0F);
+    EXPECT_FLOAT_EQ(kalo.comp_value(kC, KALO::kRField), 0.7F);
+    EXPECT_FLOAT_EQ(kalo.comp_value(kC, KALO::kRZone), 0.25F);
+}
+
+TEST_F(Kln1fTest, TypedTextStaysInsideItsField) {
+    set_options({});
+    window(kC, 1.3F, 0.6F, 0.7F);
+    run("text \"Holz-Aluminium-Fenster mit Dreifachverglasung\"\nkey Enter\nkey Esc\n");
+    // The keys past the field's end overwrite its last character.
+    EXPECT_EQ(kalo.layer_text(kC, 1).view(), Text<25>("Holz-Aluminium-Fenster mg").view());
+    EXPECT_EQ(cells(kTextRow, kTextCol + 25, 10), std::string(10, ' '));
+    EXPECT_EQ(colours(kTextRow, kTextCol + 25), "2/2");
+}
+
+TEST_F(Kln1fTest, AComponentNumberOutsideTheListIsRefused) {
+    for (const int32_t c : {0, -1, 51}) {
+        SCOPED_TRACE(c);
+        fresh_screen();
+        const KALO before = kalo;
+        Kln1f(c);
+        EXPECT_EQ(shown_entries(), std::vector<int32_t>{kMsgBadData});
+        EXPECT_TRUE(kalo == before);
+        EXPECT_TRUE(shell_.missing().empty());
+    }
+}
+
 }  // namespace
 }  // namespace kalon1_test
