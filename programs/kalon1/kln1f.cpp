@@ -60,6 +60,13 @@ public:
 
     void run() {
         take_copy();
+        // Without its mask the screen has neither places nor captions: the
+        // reader has told the user, and the window stays as it was.
+        const int32_t read = rdmsk(file_, kMask);
+        if (read != rdmsk_ok && read != rdmsk_picture_refused) {
+            kalo.layer_count(c_) = 1;
+            return;
+        }
         set_up();
         int32_t field = Field::text;
         for (;;) {
@@ -114,7 +121,6 @@ private:
     }
 
     void set_up() {
-        rdmsk(file_, kMask);
         x_ = mskpar(1);
         y_ = mskpar(2);
         Text<80> heading = msktxt(kLineHeading);

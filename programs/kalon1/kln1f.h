@@ -37,7 +37,8 @@
 // window is defined (0x2); after Escape layer 1's values, comp values 4, 6
 // and 7 and flag word 1 are as they were on entry (the text keeps what was
 // typed). Either way layer count (c) is 1 afterwards. A component number
-// outside 1..50 shows message -113 and changes nothing.
+// outside 1..50 shows message -113 and changes nothing; when mask 16 cannot
+// be read (the reader shows why) only the layer count is set.
 void Kln1f(const int32_t& c);
 
 // The fraction mode F of the current options: 0 both g and z are offered,

@@ -3,6 +3,7 @@
 // option button, the checks on leaving and Escape.
 #include "programs/kalon1/kln1f.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -358,6 +359,22 @@ TEST_F(Kln1fTest, AComponentNumberOutsideTheListIsRefused) {
         EXPECT_TRUE(kalo == before);
         EXPECT_TRUE(shell_.missing().empty());
     }
+}
+
+TEST_F(Kln1fTest, AMaskFileWithoutTheWindowMaskLeavesTheWindowAsItWas) {
+    set_options({});
+    window(kC, 1.3F, 0.6F, 0.7F);
+    kalo.kind_flags(kC) = KALO::kKindWindow;  // a screen at work would blank it
+    kalo.layer_count(kC) = 0;
+    write_masks({"#", "   70 Nur eine andere Maske", "    0", " 0 0 1 80", "Text", "#"});
+    kalo.mask_file(1) = Text<12>("TEST.MSK");
+    KALO before = kalo;
+    before.layer_count(kC) = 1;
+    script("key PgDn\nkey PgDn");
+    Kln1f(kC);
+    EXPECT_EQ(missing_masks_, 1);
+    EXPECT_TRUE(kalo == before);
+    EXPECT_TRUE(shown_entries().empty());
 }
 
 }  // namespace
