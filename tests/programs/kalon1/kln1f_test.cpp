@@ -191,6 +191,8 @@ TEST_F(Kln1fTest, FieldAndLeavingChecksStopOrWarnAsTheOptionsSay) {
         {"z 0.6 warns under the simplified method facing south", {1, 1, 1, 0}, false, 43,
          e + e + e + t("0.6") + e + e + end, {-108}, k0, g0, 0.6F},
         {"z 1 does not warn", {1, 1, 0, 0}, false, 41, e + e + e + t("1") + e + end, {}, k0, g0, 1.0F},
+        {"back from the area passes over z, which is not offered", {1, 0, 1, 0}, false, 41,
+         e + e + e + "key Up\n" + t("0.5") + e + t("2") + e + end, {}, k0, 0.5F, z0},
         {"an area of 0 is refused", {1, 0, 1, 0}, false, 41,
          e + e + e + t("0") + e + t("0.01") + e + end, {-3}, k0, g0, z0},
     };
