@@ -319,10 +319,12 @@ TEST_F(ToolRun, TheListerShowsTheMasksAndHelpEntriesOfAnInstallation) {
     const std::string root = installation();
     const Ran r = run(lister, {root});
     EXPECT_EQ(r.status, 0) << r.err;
-    for (const char* line : {" 300 301 400 401\n", "SKELDAU/DRURZ.MSK: 100\n",
-                             "SKELDAU/P1W/KLNMAS.MSK: ", " 70 71 72 73 ",
-                             "SKELDAU/P1W/kalosn.num: 1 2 3 4 "})
+    for (const char* line : {" 300 301 400 401\n", "SKELDAU/DRURZ.MSK: 100\n", "SKELDAU/P1W/kalosn.num: 1 2 3 4 "})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    // The input masks, whatever masks lie before the condensation screen's.
+    const std::size_t masks = r.out.find("SKELDAU/P1W/KLNMAS.MSK: ");
+    ASSERT_NE(masks, std::string::npos) << r.out;
+    EXPECT_NE(r.out.substr(masks, r.out.find('\n', masks) - masks).find(" 70 71 72 73 "), std::string::npos) << r.out;
     // A mask file of its own: a blank number line is mask 0, a second
     // separator is no mask, a number line that does not read is passed over.
     spit(fs::path(root) / "EIGEN.MSK", "Kopf\r\n#\r\n   12 Eins\r\n#\r\n#\r\n  x1 \r\n#\r\n      \r\n#\r\n");
