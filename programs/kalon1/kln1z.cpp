@@ -15,6 +15,7 @@
 #include "framework/screen/rdmsk.h"
 #include "incl/kalo.h"
 #include "incl/mpull.h"
+#include "incl/skd_mqw.h"
 #include "programs/kalon1/egawinf.h"
 #include "programs/kalon1/kln1zz.h"
 #include "programs/kalon1/lmtumr.h"
@@ -191,15 +192,15 @@ private:
 
     // ---- pattern editor -------------------------------------------------
 
-    // The legend entry under the cursor when the field's click landed
-    // there (the field at row was the one open); -1 otherwise.
-    static int32_t legend_pick(int32_t row) {
-        if (mask_state() <= 1) return -1;
-        int32_t r = 0, col = 0, field = 0;
+    // The legend entry the click that ended the field landed on; -1 for
+    // none. A hot key ends the field in the same state but leaves the
+    // cursor cell where the last click put it: it picks nothing.
+    static int32_t legend_pick() {
+        if (mask_state() <= 1 || skd_mqw.hot_key > 1) return -1;
+        int32_t r = 0, col = 0;
         Lmgpma(0, mask_item_cursor_row, r);
         Lmgpma(0, mask_item_cursor_col, col);
-        Lmgpma(0, mask_item_field_row, field);
-        if (field != row || r < kLegendTop || r > kLegendBottom || col < kLegendLeft || col > kLegendRight) return -1;
+        if (r < kLegendTop || r > kLegendBottom || col < kLegendLeft || col > kLegendRight) return -1;
         return (r - 6) / 2 - 1;
     }
 
@@ -256,7 +257,7 @@ private:
             Text<1> unused;
             mpull.help_text = kHelpPattern;
             Fne(x + 36, row, 4, "F1.0", value, "N", above, "", code, flag, result, unused);
-            if (const int32_t picked = legend_pick(row); picked >= 0) {
+            if (const int32_t picked = legend_pick(); picked >= 0) {
                 pattern = static_cast<uint8_t>(picked);
                 int32_t one = 1;
                 Lmgpma(1, mask_item_state, one);

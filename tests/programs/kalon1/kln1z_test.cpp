@@ -347,6 +347,9 @@ TEST_F(Kln1zTest, ThePatternEditor) {
         // The fourth legend entry lies in rows 14 and 15.
         {"a click on the legend", "click 14 60\nclick 15 70\nclick 8 57\nkey PgDn\nkey PgDn", {3, 3, 0, 5, 1, 3}, {}},
         {"a click beside the legend", "click 14 72\nclick 7 60\nkey PgDn\nkey PgDn", {0, 2, 6, 5, 1, 3}, {}},
+        {"a click on the legend at the end step", "key PgDn\nclick 14 60\nkey PgDn", {0, 2, 6, 5, 1, 3}, {}},
+        // A hot key leaves the cursor where the last click put it.
+        {"a hot key after a click on the legend", "click 14 60\nkey alt+Q\nkey PgDn\nkey PgDn", {3, 2, 6, 5, 1, 3}, {}},
         {"a click on a layer's field", "click 13 45\ntext 2\nkey Enter\nkey PgDn\nkey PgDn", {0, 2, 6, 2, 1, 3}, {}},
     };
     for (const PatternCase& k : cases) {
@@ -383,6 +386,16 @@ TEST_F(Kln1zTest, ThePatternEditorShowsTheLayersAndTheLegend) {
     EXPECT_EQ(shown(9, 6, 31), " 1 - Kalkgipsputz");
     EXPECT_EQ(shown(kButtons, kText.col, kText.len), " Beschriftung");
     expect_nothing_missing();
+}
+
+// Leaving the editor draws the sketch again with the patterns chosen.
+TEST_F(Kln1zTest, TheSketchIsDrawnAgainWithTheNewPatterns) {
+    int32_t before = 0;
+    EXPECT_EQ(run("key alt+S\nkey Down\ntext 0\nkey Enter\nkey PgDn\nkey PgDn\nkey Esc",
+                  {{0, [&] { before = pixels_in(6, 40, 21, 75); }}}),
+              3);
+    EXPECT_EQ(kalo.pattern(2, 2), 0);
+    EXPECT_LT(pixels_in(6, 40, 21, 75), before - 300);
 }
 
 // The screen draws through the screen start of the plot interface: a
