@@ -102,6 +102,24 @@ protected:
         for (const MissingText& m : shell_.missing()) ADD_FAILURE() << "missing: " << m.text();
     }
 
+    // The longest vertical run of pixels that are not the window's body in
+    // the sketch area right of the text column: a wall's layer boundaries
+    // run the height of its band, a ceiling's run across.
+    static int32_t longest_upright_line() {
+        int32_t x1 = 0, x2 = 0, y1 = 0, y2 = 0, u = 0;
+        Lmxypi(40, 36, x1, x2, 6, y1, u);
+        Lmxypi(40, 1, u, u, 21, u, y2);
+        int32_t longest = 0;
+        for (int32_t x = x1; x <= x2; ++x) {
+            int32_t run = 0;
+            for (int32_t y = y1; y <= y2; ++y) {
+                run = palette_at(x, y) != colour_palette(2) ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+        }
+        return longest;
+    }
+
     // "12/13" emphasised, "7/8" plain: the colours of a button's sixth cell.
     static std::string face(const At& b) { return colours(kButtons, b.col + 5); }
     // The hot-key letter's colours (19 on the face) or the plain face.
@@ -144,6 +162,7 @@ TEST_F(Kln1zTest, TheScreenShowsTitleButtonsTextColumnAndSketch) {
         EXPECT_EQ(colours(14, 8), "7/8");
         EXPECT_EQ(shown(15, 6, 31), "");
         EXPECT_GT(pixels_in(6, 40, 21, 75), 2000);
+        EXPECT_GT(longest_upright_line(), 120);
         save_picture("kln1z_wall");
     }}}), 3);
     EXPECT_EQ(shown_entries(), std::vector<int32_t>{-68});
@@ -158,6 +177,7 @@ TEST_F(Kln1zTest, TheCeilingIsDrawnStackedWithoutItsTextColumn) {
         EXPECT_EQ(shown(9, 6, 31), "");
         EXPECT_EQ(face(kText), "7/8");
         EXPECT_GT(pixels_in(6, 5, 21, 75), 2000);
+        EXPECT_LT(longest_upright_line(), 60);
         save_picture("kln1z_ceiling");
     }}}, 3), 3);
     expect_nothing_missing();
