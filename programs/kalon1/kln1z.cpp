@@ -78,7 +78,7 @@ public:
     explicit SketchScreen(int32_t c) : c_(c), file_(kalo.mask_file(1)) {}
 
     int32_t run() {
-        rdmsk(file_, kMaskScreen);
+        read_mask(kMaskScreen);
         Lmtumr(4, 22, 4, 75, 1, 0);
         Text<37> title(msktxt(1).slice(1, 37));
         title.set_slice(36, 37, fmt_line("(I2)", c_));
