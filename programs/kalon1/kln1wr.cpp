@@ -18,6 +18,7 @@
 #include "incl/mpull.h"
 #include "programs/thermal/rules.h"
 #include "programs/thermal_screen/klnpom.h"
+#include "programs/thermal_screen/mask_button.h"
 
 namespace {
 
@@ -40,9 +41,7 @@ constexpr int32_t kRowBase = 5;
 constexpr float kTiny = 0.0001F;
 
 // A button of mask 60: its line, cell, width and hot-key position.
-struct Button {
-    int32_t line, col, row, len, hot;
-};
+using Button = MaskButton;
 constexpr Button kAirButton{15, 5, 22, 30, 23};
 
 // What belongs to one zone.
@@ -192,17 +191,8 @@ private:
     void text_line(int32_t line, int32_t col, int32_t row, int32_t width) {
         Lmprin(1, 2, col, row, width, msktxt(line).slice(1, static_cast<std::size_t>(width)), 0);
     }
-    void button(const Button& b, bool emphasised) {
-        const Text<80> text = msktxt(b.line);
-        Lmknop(b.col, b.row, b.len, text.slice(1, static_cast<std::size_t>(b.len)), b.hot, emphasised ? 1 : 0);
-    }
-    bool hit(const Button& b) {
-        const Text<80> text = msktxt(b.line);
-        int32_t code = 0, h = 0;
-        const int32_t test = 2, value = 1;
-        Lmtein(b.col, b.row, b.len, text.slice(1, static_cast<std::size_t>(b.len)), b.hot, code, test, value, h);
-        return h == 1;
-    }
+    static void button(const Button& b, bool emphasised) { draw_mask_button(b, emphasised); }
+    static bool hit(const Button& b) { return mask_button_hit(b); }
 
     // A component without a complete range: zone A on, air layers counted,
     // the range 1 to 1, every value 0 and both texts blank.

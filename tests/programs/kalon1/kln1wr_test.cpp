@@ -8,8 +8,6 @@
 #include <functional>
 #include <limits>
 #include <map>
-#include <memory>
-#include <stdexcept>
 
 #include "framework/screen/lmknop.h"
 #include "kalon1_screen_fixture.h"
@@ -41,53 +39,12 @@ protected:
     }
 
     // Runs the screen for component c with n layers inside the caller's
-    // window; each check runs before the script line of its number is
-    // taken (0 before the first line).
+    // window on the script (run_screen).
     void run(int32_t c, int32_t n, std::string_view steps, std::map<int32_t, std::function<void()>> checks = {}) {
-        script(steps);
-        // A line of text is a step for each character, a click two.
-        std::map<int32_t, std::function<void()>> by_step;
-        int32_t step = 0, line = 0;
-        for (std::size_t at = 0; at <= steps.size();) {
-            const std::size_t end = std::min(steps.find('\n', at), steps.size());
-            const std::string_view l = steps.substr(at, end - at);
-            at = end + 1;
-            if (l.empty()) continue;
-            if (const auto it = checks.find(line); it != checks.end()) by_step[step] = it->second;
-            ++line;
-            if (l.substr(0, 6) == "click ") {
-                step += 2;
-            } else if (l.substr(0, 5) == "text ") {
-                step += static_cast<int32_t>(utf8_to_dos(l.substr(5)).size());
-            } else {
-                ++step;
-            }
-        }
-        EXPECT_EQ(by_step.size(), checks.size()) << "a check after the script";
-        HeadlessEvents* events = &install_headless_events(shell_);
-        auto taken = std::make_shared<int32_t>(0);
-        auto pending = std::make_shared<std::map<int32_t, std::function<void()>>>(std::move(by_step));
-        // A screen that does not end on its script gets Esc for ever: the
-        // run stops it well after the script.
-        const int32_t limit = step + 200;
-        posted_events().set_source([events, taken, pending, limit]() {
-            if (*taken > limit) throw std::runtime_error("the screen did not end");
-            if (const auto it = pending->find(*taken); it != pending->end()) {
-                it->second();
-                pending->erase(it);
-            }
-            ++*taken;
-            return events->step();
-        });
-        Lmfens(4, 3, 20, 74);
-        try {
+        run_screen(steps, std::move(checks), [c, n]() mutable {
+            Lmfens(4, 3, 20, 74);
             Kln1wr(c, n);
-        } catch (const std::runtime_error& e) {
-            ADD_FAILURE() << e.what();
-        }
-        EXPECT_TRUE(pending->empty()) << "the screen ended before a check";
-        EXPECT_EQ(shell_.pending_lines(), 0u) << "the screen ended before its script";
-        expect_nothing_missing();
+        });
     }
     void run(std::string_view steps, std::map<int32_t, std::function<void()>> checks = {}) {
         run(1, kalo.layer_count(1), steps, std::move(checks));
