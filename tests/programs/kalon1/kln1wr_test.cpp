@@ -331,7 +331,12 @@ TEST_F(EditScreenTest, FinishingChecksEveryZoneThatIsOn) {
              kalo.insert_value(1, 4) = 0.0F;
              kalo.insert_value(1, 9) = 0.0F;
          },
-         "key PgDn\nkey PgDn\nkey Esc", {-123}, complete, [] {}},
+         "key PgDn\nkey PgDn\nkey Esc", {-123}, complete, [] {
+             // Nothing divides by the thickness of 0: the resistance is 0, dashed.
+             EXPECT_EQ(value(4), 0.0F);
+             EXPECT_EQ(cells(11, 48, 5), "    0");
+             EXPECT_EQ(cells(20, 23, 6), "------");
+         }},
         {"a layer given by R alone in the range: back to the arrow",
          [] {
              kalo.zone_layer(1, 2) = 4;
