@@ -17,7 +17,6 @@ namespace kalon1_test {
 namespace {
 
 // Cells of the screen.
-constexpr const char* kButtonA = "click 13 18";
 constexpr const char* kButtonB = "click 13 55";
 
 const Mat kStillAir{"ruhende Luftschicht", 0.04F, 0.22F, 1, 1, 1, 10, 406};
@@ -124,7 +123,7 @@ TEST_F(EditScreenTest, APictureOfBothZones) {
     kalo.insert_value(1, 7) = 0.05F;
     kalo.insert_value(1, 8) = 2.4F;
     kalo.comp_text(1, 2) = Text<30>("GEFACH         DAEMMUNG");
-    run("key Esc", {{0, [this] {
+    run("key Esc", {{0, [] {
             EXPECT_EQ(cells(11, 48, 5), "  120");
             EXPECT_EQ(shown(15, 23, 15), "SPARREN");
             EXPECT_EQ(shown(16, 23, 15), "ZWISCHEN");
@@ -180,7 +179,7 @@ TEST_F(EditScreenTest, TheRangeLayersGiveTheThickness) {
              EXPECT_FLOAT_EQ(value(4), 4.0F);  // 0.16 / 0.04
              EXPECT_EQ(cells(20, 23, 6), " 4.000");
          }},
-         {8, [this] {
+         {8, [] {
              EXPECT_EQ(cells(11, 48, 5), "  120");
              EXPECT_EQ(face(22, 5), "7/8");
              EXPECT_EQ(cells(20, 23, 6), " 3.000");
@@ -253,14 +252,14 @@ TEST_F(EditScreenTest, TheZoneButtonsTurnZonesOnAndOff) {
     // then B off by a click while B's text is open: the search goes on at
     // range layer 1. Finishing with both zones off clears the range bit.
     run(std::string(kButtonB) + "\nkey alt+A\nkey Enter\nkey Enter\n" + kButtonB + "\nkey PgDn\nkey PgDn",
-        {{1, [this] {
+        {{1, [] {
              EXPECT_EQ(face(13, 51), "12/13");
              EXPECT_EQ(shown(15, 45, 12), "Bezeichnung");
              EXPECT_EQ(shown(20, 45, 12), "Widerstand R");
              EXPECT_EQ(cells(19, 58, 6), "  .000");
              EXPECT_EQ(cells(20, 58, 6), "------");
          }},
-         {2, [this] {
+         {2, [] {
              EXPECT_EQ(face(13, 15), "7/8");
              EXPECT_EQ(shown(15, 10, 30), "");
              EXPECT_EQ(shown(20, 10, 30), "");
