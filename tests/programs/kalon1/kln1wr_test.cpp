@@ -291,6 +291,9 @@ TEST_F(EditScreenTest, FinishingChecksEveryZoneThatIsOn) {
     const int32_t complete = KALO::kF3TwoPart | KALO::kF3Insert1 | KALO::kF3AirCounts;
     const FinishCase cases[] = {
         {"complete", [] {}, "key PgDn\nkey PgDn", {}, complete, [] {}},
+        {"Enter at the arrow finishes as well",
+         [] { kalo.flag3(1) = KALO::kF3TwoPart | KALO::kF3AirCounts; },
+         "key PgDn\nkey Enter", {}, KALO::kF3AirCounts, [] {}},
         {"both zones off: the range bit goes, no checks",
          [] {
              kalo.flag3(1) = KALO::kF3TwoPart | KALO::kF3AirCounts;
