@@ -18,6 +18,7 @@
 #include "programs/thermal/tau.h"
 #include "programs/thermal_screen/kln1tw.h"
 #include "programs/thermal_screen/klnpom.h"
+#include "programs/thermal_screen/mask_button.h"
 
 namespace {
 
@@ -38,9 +39,7 @@ constexpr int32_t kMaskLabels = 73;
 enum class View : int32_t { climate = 1, condensation = 2, evaporation = 3, result = 4 };
 
 // A button of mask 71: its line, cell, width and hot-key position.
-struct Button {
-    int32_t line, col, row, len, hot;
-};
+using Button = MaskButton;
 // Lines 2 to 5: the view buttons, in the order of the views.
 constexpr std::array<Button, 4> kViewButtons{{
     {2, 3, 22, 17, 2},
@@ -146,17 +145,8 @@ private:
         Easlin();
     }
 
-    void button(const Button& b, bool emphasised) {
-        const Text<80> text = msktxt(b.line);
-        Lmknop(b.col, b.row, b.len, text.slice(1, static_cast<std::size_t>(b.len)), b.hot, emphasised ? 1 : 0);
-    }
-    bool hit(const Button& b) {
-        const Text<80> text = msktxt(b.line);
-        int32_t code = 0, h = 0;
-        const int32_t test = 2, value = 1;
-        Lmtein(b.col, b.row, b.len, text.slice(1, static_cast<std::size_t>(b.len)), b.hot, code, test, value, h);
-        return h == 1;
-    }
+    static void button(const Button& b, bool emphasised) { draw_mask_button(b, emphasised); }
+    static bool hit(const Button& b) { return mask_button_hit(b); }
     const Button& view_button(View v) const { return kViewButtons[static_cast<std::size_t>(v) - 1]; }
 
     void draw_options() {

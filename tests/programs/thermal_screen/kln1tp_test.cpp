@@ -47,47 +47,9 @@ protected:
         kalo.period_hours(c, 2) = own[9];
     }
 
-    // Runs the screen on the script; the checks run at the poll before the
-    // script line of their number is taken (0 before the first line).
+    // Runs the screen on the script (run_screen).
     void run(int32_t c, std::string_view steps, std::map<int32_t, std::function<void()>> checks = {}) {
-        script(steps);
-        // The poll takes one step at a time: a line of text is a step for
-        // each character, a click two (button down and up).
-        std::map<int32_t, std::function<void()>> by_step;
-        int32_t step = 0, line = 0;
-        std::size_t at = 0;
-        while (at <= steps.size()) {
-            const std::size_t end = std::min(steps.find('\n', at), steps.size());
-            const std::string_view l = steps.substr(at, end - at);
-            at = end + 1;
-            if (l.empty()) continue;
-            if (const auto it = checks.find(line); it != checks.end()) by_step[step] = it->second;
-            ++line;
-            if (l.substr(0, 6) == "click ") {
-                step += 2;
-            } else if (l.substr(0, 5) == "text ") {
-                step += static_cast<int32_t>(utf8_to_dos(l.substr(5)).size());
-            } else {
-                ++step;
-            }
-        }
-        EXPECT_EQ(by_step.size(), checks.size()) << "a check after the script";
-        HeadlessEvents* events = &install_headless_events(shell_);
-        auto taken = std::make_shared<int32_t>(0);
-        auto pending = std::make_shared<std::map<int32_t, std::function<void()>>>(std::move(by_step));
-        posted_events().set_source([events, taken, pending] {
-            const auto it = pending->find(*taken);
-            if (it != pending->end()) {
-                it->second();
-                pending->erase(it);
-            }
-            ++*taken;
-            return events->step();
-        });
-        Kln1tp(c);
-        EXPECT_TRUE(pending->empty()) << "the screen ended before a check";
-        EXPECT_EQ(shell_.pending_lines(), 0u) << "the screen ended before its script";
-        expect_nothing_missing();
+        run_screen(steps, std::move(checks), [c] { Kln1tp(c); });
     }
 
     // Line i of mask 72 with values at text columns, as shown from column 4.

@@ -15,6 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,6 +131,58 @@ protected:
                 EXPECT_EQ(l.find("NICHT VORHANDEN"), std::string::npos) << "help entry " << h.entry << ": " << l;
             }
         }
+    }
+
+    // Runs the screen on the script; each check runs at the poll before the
+    // script line of its number is taken (0 before the first line). A
+    // screen that does not end on its script would get Esc for ever: it is
+    // stopped 200 polls after the script, as a failure.
+    void run_screen(std::string_view steps, std::map<int32_t, std::function<void()>> checks,
+                    const std::function<void()>& screen) {
+        script(steps);
+        // The poll takes one step at a time: a line of text is a step for
+        // each character, a click two (button down and up).
+        std::map<int32_t, std::function<void()>> by_step;
+        int32_t step = 0, line = 0;
+        std::size_t at = 0;
+        while (at <= steps.size()) {
+            const std::size_t end = std::min(steps.find('\n', at), steps.size());
+            const std::string_view l = steps.substr(at, end - at);
+            at = end + 1;
+            if (l.empty()) continue;
+            if (const auto it = checks.find(line); it != checks.end()) by_step[step] = it->second;
+            ++line;
+            if (l.substr(0, 6) == "click ") {
+                step += 2;
+            } else if (l.substr(0, 5) == "text ") {
+                step += static_cast<int32_t>(utf8_to_dos(l.substr(5)).size());
+            } else {
+                ++step;
+            }
+        }
+        EXPECT_EQ(by_step.size(), checks.size()) << "a check after the script";
+        HeadlessEvents* events = &install_headless_events(shell_);
+        auto taken = std::make_shared<int32_t>(0);
+        auto pending = std::make_shared<std::map<int32_t, std::function<void()>>>(std::move(by_step));
+        const int32_t limit = step + 200;
+        posted_events().set_source([events, taken, pending, limit] {
+            if (*taken > limit) throw std::runtime_error("the screen did not end on its script");
+            const auto it = pending->find(*taken);
+            if (it != pending->end()) {
+                it->second();
+                pending->erase(it);
+            }
+            ++*taken;
+            return events->step();
+        });
+        try {
+            screen();
+        } catch (const std::runtime_error& e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_TRUE(pending->empty()) << "the screen ended before a check";
+        EXPECT_EQ(shell_.pending_lines(), 0u) << "the screen ended before its script";
+        expect_nothing_missing();
     }
 
     static std::string colours(int32_t row, int32_t col) { return ::colours(cell(row, col)); }
