@@ -17,6 +17,7 @@
 #include "framework/screen/rdmsk.h"
 #include "incl/kalo.h"
 #include "incl/mpull.h"
+#include "incl/skd_mqw.h"
 #include "programs/kalon1/egawinf.h"
 #include "programs/kalon1/kaloch.h"
 #include "programs/kalon1/kln1w_pending.h"
@@ -113,7 +114,9 @@ Layer empty_layer() {
     return x;
 }
 
-// What the editor may change and puts back on Escape.
+// What the editor may change and puts back on Escape. Every layer is kept,
+// with its hatch pattern: insert and delete move the patterns with their
+// layers, so the layers put back take their patterns back too.
 struct EntryCopy {
     int32_t range_word = 0;
     std::array<int32_t, 2> range_layer{};
@@ -136,7 +139,7 @@ EntryCopy take_copy(int32_t c, int32_t n) {
     e.boundary = kalo.boundary_layer(c);
     e.defined = kalo.has_kind(c, KALO::kKindDefined);
     for (int32_t k = 1; k <= 8; ++k) e.comp[static_cast<std::size_t>(k - 1)] = kalo.comp_value(c, k);
-    for (int32_t l = 1; l <= n; ++l) e.layers[static_cast<std::size_t>(l - 1)] = get_layer(c, l);
+    for (int32_t l = 1; l <= KALO::kLayers; ++l) e.layers[static_cast<std::size_t>(l - 1)] = get_layer(c, l);
     for (int32_t k = 1; k <= 10; ++k) e.supplementary[static_cast<std::size_t>(k - 1)] = kalo.insert_value(c, k);
     e.texts = {kalo.comp_text(c, 1), kalo.comp_text(c, 2)};
     return e;
@@ -151,7 +154,7 @@ void restore_copy(int32_t c, const EntryCopy& e) {
     kalo.boundary_layer(c) = e.boundary;
     kalo.kind_flags(c) = (kalo.kind_flags(c) & ~KALO::kKindDefined) | (e.defined ? KALO::kKindDefined : 0);
     for (int32_t k = 1; k <= 8; ++k) kalo.comp_value(c, k) = e.comp[static_cast<std::size_t>(k - 1)];
-    for (int32_t l = 1; l <= e.n; ++l) put_layer(c, l, e.layers[static_cast<std::size_t>(l - 1)], false);
+    for (int32_t l = 1; l <= KALO::kLayers; ++l) put_layer(c, l, e.layers[static_cast<std::size_t>(l - 1)], true);
     for (int32_t k = 1; k <= 10; ++k) kalo.insert_value(c, k) = e.supplementary[static_cast<std::size_t>(k - 1)];
     kalo.comp_text(c, 1) = e.texts[0];
     kalo.comp_text(c, 2) = e.texts[1];
@@ -559,6 +562,9 @@ private:
             set_mask_item(mask_item_cursor_row, return_row_);
             set_mask_item(mask_item_cursor_col, 9);
             set_mask_item(mask_item_state, 2);
+            // The hot key that ran the command is used up; the search looks
+            // for the cursor cell.
+            skd_mqw.hot_key = 0;
             return_row_ = 0;
         }
         const Outcome o = run_cell(layer_, cell_, in_);
@@ -809,9 +815,10 @@ private:
         if (b == 0) kalo.cond_flags(c_) = static_cast<uint8_t>(kalo.cond_flags(c_) & ~KALO::kCondBoundary);
         draw_boundary_button();
         result_line();
-        if (l > n_) {
-            // The last layer went: the entry row opens in its place.
-            put_layer(c_, l, empty_layer(), true);
+        if (l > n_ || n_ == KALO::kLayers - 1) {
+            // The last layer went, or a full table has room again: the
+            // entry row opens below the last layer.
+            put_layer(c_, n_ + 1, empty_layer(), true);
             entry_open_ = true;
         }
         return redraw_and_return(l);

@@ -36,7 +36,7 @@ int32_t ask_layer(int32_t col, int32_t row, int32_t low, int32_t high, Stored& s
             const float value = static_cast<float>(stored);
             float result = value;
             Text<1> unused;
-            Fne(col, row, 2, "F2.0", value, "N", value, "", end, flag, result, unused);
+            Fne(col, row, 4, "F2.0", value, "N", value, "", end, flag, result, unused);
             mpull.help_text = 0;
             if (end == 0) {
                 const double v = std::nearbyint(static_cast<double>(result));
