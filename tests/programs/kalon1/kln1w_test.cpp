@@ -605,6 +605,20 @@ TEST_F(LayerEditorTest, EscapeCountsDiffusionChangesAboveATenthOfAThousandth) {
     EXPECT_EQ(kalo.vapour(c, 1, 1), 10.002f);
 }
 
+// ---- the mouse ------------------------------------------------------------------
+
+// From the status-line arrow a click on a cell takes the input there; a click
+// on no field searches the whole table once and gives the arrow the input
+// again.
+TEST_F(LayerEditorTest, AClickFromTheArrowFindsTheCellOrComesBack) {
+    wall({kMineralWool12, kMineralWool12});
+    run("key PgDn\nclick 9 41\ntext 0.05\nkey Enter\nkey PgDn\nclick 18 30\nkey PgDn");
+    EXPECT_NEAR(lambda(2), 0.05f, 1e-6f);
+    EXPECT_NEAR(r(2), 0.12f / 0.05f, 1e-5f);
+    EXPECT_TRUE(kalo.has_kind(c, KALO::kKindDefined));
+    EXPECT_TRUE(shown_.empty());
+}
+
 // ---- guards and pictures -------------------------------------------------------
 
 TEST_F(LayerEditorTest, AComponentOrLayerCountOutOfRangeIsRefused) {
