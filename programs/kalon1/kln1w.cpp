@@ -685,6 +685,7 @@ private:
             switch (end) {
                 case 1: return Step::finish;
                 case 2:
+                    if (layer_ > n_ + (entry_open_ ? 1 : 0)) layer_ = std::max(1, n_);
                     cell_ = last_cell();
                     in_ = 2;
                     return Step::cell;
@@ -771,7 +772,8 @@ private:
             }
         }
         if (kalo.has_kind(c_, KALO::kKindPartialK) && kalo.split_layer(c_) >= l) ++kalo.split_layer(c_);
-        if (kalo.boundary_layer(c_) >= l && kalo.boundary_layer(c_) != 0) ++kalo.boundary_layer(c_);
+        uint8_t& b = kalo.boundary_layer(c_);
+        if (b >= l && b != 0 && b < 255) ++b;
         for (int32_t k = n_; k >= l; --k) put_layer(c_, k + 1, get_layer(c_, k), true);
         kalo.pattern(c_, l) = 0;
         ++n_;
@@ -805,8 +807,7 @@ private:
         }
         uint8_t& b = kalo.boundary_layer(c_);
         if (b > l) --b;
-        const int32_t shown_to = row_of(rows_shown());
-        if (shown_to >= row_of(n_)) Lmfill(row_of(n_), 3, std::max(1, std::min(shown_to, 19) - row_of(n_) + 1), 75, 2);
+        Lmfill(row_of(n_), 3, row_of(KALO::kLayers) - row_of(n_) + 1, 75, 2);
         for (int32_t k = l; k < n_; ++k) put_layer(c_, k, get_layer(c_, k + 1), true);
         put_layer(c_, n_, empty_layer(), true);
         Kln1wp(c_, n_ - 1, kResultRow, kOffset);
@@ -814,7 +815,6 @@ private:
         if (b > n_) b = static_cast<uint8_t>(n_);
         if (b == 0) kalo.cond_flags(c_) = static_cast<uint8_t>(kalo.cond_flags(c_) & ~KALO::kCondBoundary);
         draw_boundary_button();
-        result_line();
         if (l > n_ || n_ == KALO::kLayers - 1) {
             // The last layer went, or a full table has room again: the
             // entry row opens below the last layer.

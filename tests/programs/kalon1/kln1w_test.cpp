@@ -422,10 +422,21 @@ TEST_F(LayerEditorTest, TheBoundaryLayerPromptTakesOrLeavesTheByte) {
     kalo.word(KALO::kWordNormalTemps) = 1;
     wall(kCoatedWall);
     kalo.boundary_layer(c) = 4;
-    run("key alt+N\ntext 2\nkey Esc\nkey PgDn\nkey PgDn");
+    // 2 confirmed, then Escape at the prompt's arrow: 4 stays.
+    run("key alt+N\ntext 2\nkey Enter\nkey Esc\nkey PgDn\nkey PgDn");
     EXPECT_EQ(kalo.boundary_layer(c), 4);
     EXPECT_EQ(kalo.cond_flags(c), 0);
     EXPECT_EQ(shown(21, 32, 19), " Grenzschicht: aus");
+
+    // A component without a boundary layer: the prompt starts at 1, and
+    // Escape leaves none.
+    fresh_screen();
+    kalo.word(KALO::kWordNormalTemps) = 1;
+    wall(kCoatedWall);
+    run("key alt+N\nkey Esc\nkey PgDn\nkey PgDn");
+    EXPECT_EQ(kalo.boundary_layer(c), 0);
+    EXPECT_EQ(kalo.cond_flags(c), 0);
+    EXPECT_TRUE(shown_.empty());
 }
 
 // The catalogue's buttons open their screens and the editor goes on; a
