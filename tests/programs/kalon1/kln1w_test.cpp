@@ -616,6 +616,20 @@ TEST_F(LayerEditorTest, EscapeCountsDiffusionChangesAboveATenthOfAThousandth) {
     EXPECT_EQ(kalo.vapour(c, 1, 1), 10.002f);
 }
 
+// The help key shows -15 in the table, -50 for a partial-k component; the
+// diffusion cells always -15.
+TEST_F(LayerEditorTest, TheFieldHelpFollowsThePartialKFlag) {
+    wall({kMineralWool12});
+    kalo.kind_flags(c) |= KALO::kKindPartialK;
+    kalo.cond_flags(c) = KALO::kCondResults;
+    std::vector<int32_t> help;
+    run("click 8 63\nkey Esc", 0, [&] { help.push_back(mpull.help_text); });
+    EXPECT_EQ(help, (std::vector<int32_t>{-50}));
+    help.clear();
+    run("click 8 63\nkey Esc", 1, [&] { help.push_back(mpull.help_text); });
+    EXPECT_EQ(help, (std::vector<int32_t>{-15}));
+}
+
 // ---- the mouse ------------------------------------------------------------------
 
 // From the status-line arrow a click on a cell takes the input there; a click
