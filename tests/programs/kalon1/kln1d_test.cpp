@@ -319,6 +319,23 @@ TEST_F(CatalogueChoiceTest, UnderLowTemperaturesTheTypeTenEntryIsRefused) {
     }
 }
 
+TEST_F(CatalogueChoiceTest, WithoutAnOpenPairOrARowNothingIsChosen) {
+    const KALO before = kalo;
+    for (const int32_t c : {0, 51}) {
+        fresh_case();
+        Kln1d(c);
+        EXPECT_EQ(shown_entries(), std::vector<int32_t>{kMsgBadData}) << c;
+    }
+    // The caller did not open the pair: no entry, told in the display pass
+    // and again at the edit pass, which then waits at the end field.
+    fresh_case();
+    script("key Esc\n");
+    Kln1d(kRow);
+    EXPECT_EQ(shown_entries(), (std::vector<int32_t>{kDatabaseMissing, kDatabaseMissing}));
+    EXPECT_TRUE(kalo == before);
+    expect_clean();
+}
+
 // ---- Opening --------------------------------------------------------------------
 
 TEST_F(CatalogueChoiceTest, KdopenOpensForChoosingAndForStoring) {
