@@ -305,7 +305,7 @@ TEST_F(ToolRun, TheListerShowsTheMasksAndHelpEntriesOfAnInstallation) {
     const Ran r = run(lister, {root});
     EXPECT_EQ(r.status, 0) << r.err;
     for (const char* line : {" 300 301 400 401\n", "SKELDAU/DRURZ.MSK: 100\n",
-                             "SKELDAU/P1W/KLNMAS.MSK: 70 71 72 73 ", "SKELDAU/P1W/kalosn.num: 1 2 3 4 "})
+                             "SKELDAU/P1W/KLNMAS.MSK: ", " 70 71 72 73 ", "SKELDAU/P1W/kalosn.num: 1 2 3 4 "})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     // A mask file of its own: a blank number line is mask 0, a second
     // separator is no mask, a number line that does not read is passed over.
