@@ -157,6 +157,9 @@ Step choose(int32_t c, int32_t kind, int32_t n, int32_t& mode, bool filter, cons
         if (mpull.scroll_state == 0) break;
         first = mpull.first_visible;
     }
+    // The list stays drawn, but it is this field's: the fields after it
+    // (the end field) must not open it.
+    end_list();
     switch (code) {
         case 1: return Step::end;
         case 2:

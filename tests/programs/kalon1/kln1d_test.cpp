@@ -158,6 +158,9 @@ TEST_F(CatalogueChoiceTest, AnEntryOfEitherPageIsCopiedWithItsLayers) {
         EXPECT_EQ(line(1).substr(0, 8), " " + k.first_line) << k.what;
         EXPECT_EQ(line(1).substr(24), "Wand") << k.what;
         EXPECT_EQ(shown(kFieldRow, kFieldCol, 24), " " + wall_name(k.entry)) << k.what;
+        // The list stays as the name field left it, its names marked: the
+        // end field after it opens no list.
+        EXPECT_EQ(colours(kListRow + 1, kListCol + 1), "19/8") << k.what;
         // The row is the entry as the database reads it into a row.
         ASSERT_EQ(read_into_row(kalon1_database_folder(), ComponentKind::walls, k.entry, 1), 0);
         EXPECT_EQ(kalo.layer_count(kRow), 1 + k.entry % 4) << k.what;
@@ -304,6 +307,7 @@ TEST_F(CatalogueChoiceTest, ARowOfASurfaceTakesOnlyEntriesOfItsType) {
         EXPECT_EQ(shell_.beeps(), k.beeps) << k.what;
         EXPECT_EQ(shown(kButtonRow, kFieldCol, 22), " Wände Decken Fenster") << k.what;
         expect_clean();
+        if (k.beeps == 0 && k.name == "WAND 05") save_picture("kln1d_filter");
     }
 }
 
