@@ -199,6 +199,24 @@ TEST_F(CatalogueChoiceTest, AnEntryThatBreaksItsLayoutLeavesTheRow) {
     expect_clean();
 }
 
+// Another program deletes the first entry while the list is shown: the line
+// chosen is read by its name.
+TEST_F(CatalogueChoiceTest, AnEntryMovedSinceTheListingIsReadByItsName) {
+    for (const bool gone : {false, true}) {
+        fresh_case();
+        // WAND 03; when it is gone, the choice runs again and Esc leaves it.
+        script(click(kListRow + 2, 50) + (gone ? "key Esc\n" : "key Enter\n"));
+        int32_t status = 1;
+        Kdopen(1, kKdopenChoose, status);
+        ASSERT_EQ(status, 1);
+        ASSERT_EQ(delete_entry(kalon1_database_folder(), ComponentKind::walls, gone ? 4 : 2), 0);
+        Kln1d(kRow);
+        EXPECT_EQ(name_of(kRow), gone ? "ALT" : "WAND 03") << gone;
+        EXPECT_EQ(shown_entries(), gone ? std::vector<int32_t>{kDatabaseMissing} : std::vector<int32_t>{}) << gone;
+        expect_clean();
+    }
+}
+
 // ---- The kinds ------------------------------------------------------------------
 
 TEST_F(CatalogueChoiceTest, TheKindButtonsSwitchToAnotherPair) {
