@@ -1,8 +1,12 @@
 // The component database: a store into a pair of 1,000 entries (the
 // duplicate test over every name, the records, the count written out to the
-// disk), and the compaction of a pair of 1,000 entries with 12,000 layers
+// disk), the compaction of a pair of 1,000 entries with 12,000 layers
 // (the first entry deleted, both files written beside the old ones and
-// renamed in through the journal).
+// renamed in through the journal), and the catalogue choice over a pair of
+// 1,000 entries: the pair opened for choosing (its index listed), and one
+// page of the choice list (12 entries of the middle of the pair with the
+// surface filter on, filled and drawn as the name field's display pass
+// draws them).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -13,9 +17,16 @@
 
 #include <unistd.h>
 
+#include "framework/files/pathtab.h"
+#include "framework/input/fne.h"
+#include "framework/input/lmpull.h"
+#include "framework/screen/lmscreen.h"
 #include "incl/kalo.h"
+#include "incl/mpull.h"
+#include "platform/qwin/headless_shell.h"
 #include "platform/win/dospath.h"
 #include "programs/kalon1/kdbase.h"
+#include "programs/kalon1/kln1d.h"
 
 namespace {
 
@@ -91,5 +102,57 @@ void compact_1000_12000(benchmark::State& state) {
     fs::remove_all(p.root);
 }
 BENCHMARK(compact_1000_12000)->Unit(benchmark::kMillisecond);
+
+// KALON1's folder of the pairs is C:\P14\ beside C:\P1\.
+void from_program_folder(const Pair& p) {
+    fs::create_directories(p.root / "P1");
+    set_path_entry(1, "C:\\P1\\");
+}
+
+void choice_open_1000(benchmark::State& state) {
+    const Pair& p = pair_of(1000, 12);
+    lay(p);
+    from_program_folder(p);
+    for (auto _ : state) {
+        int32_t status = 1;
+        Kdopen(1, kKdopenChoose, status);
+        if (status != 1 || kdopen_count() != 1000) state.SkipWithError("open failed");
+    }
+    int32_t closing = kKdopenClose;
+    Kdopen(1, kKdopenChoose, closing);
+    fs::remove_all(p.root);
+}
+BENCHMARK(choice_open_1000)->Unit(benchmark::kMillisecond);
+
+void choice_page(benchmark::State& state) {
+    const Pair& p = pair_of(1000, 12);
+    lay(p);
+    from_program_folder(p);
+    HeadlessShell shell;
+    set_shell(&shell);
+    screen_setup_default(640, 350, 0);
+    int32_t status = 1;
+    Kdopen(1, kKdopenChoose, status);
+    ChoicePage page;
+    for (auto& t : page.type_names) t = Text<9>("Wand");
+    page.filter_type = 1;
+    page.low = true;
+    for (auto _ : state) {
+        if (kln1d_page(495, page) != 12) state.SkipWithError("page not filled");
+        int32_t code = 0;
+        float unused = 0.0F;
+        Text<32> chosen(" BAUTEIL 495");
+        Fne(19, 8, 24, chosen.view().substr(0, 24), 0.0F, "S", 0.0F, chosen.view().substr(0, 24), code, 1, unused,
+            chosen);
+        if (code != 4) state.SkipWithError("the display pass did not end");
+    }
+    int32_t closing = kKdopenClose;
+    Kdopen(1, kKdopenChoose, closing);
+    mpull.reset();
+    lmpull_reset();
+    set_shell(nullptr);
+    fs::remove_all(p.root);
+}
+BENCHMARK(choice_page)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
