@@ -320,7 +320,7 @@ TEST_F(ToolRun, TheListerShowsTheMasksAndHelpEntriesOfAnInstallation) {
     const Ran r = run(lister, {root});
     EXPECT_EQ(r.status, 0) << r.err;
     for (const char* line : {" 300 301 400 401\n", "SKELDAU/DRURZ.MSK: 100\n",
-                             "SKELDAU/P1W/KLNMAS.MSK: 70 71 72 73 ", "SKELDAU/P1W/kalosn.num: 1 2 3 4 "})
+                             "SKELDAU/P1W/KLNMAS.MSK: 5 6 10 11 ", "SKELDAU/P1W/kalosn.num: 1 2 3 4 "})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     // A mask file of its own: a blank number line is mask 0, a second
     // separator is no mask, a number line that does not read is passed over.
@@ -356,7 +356,7 @@ TEST_F(ToolRun, Kalon1MakesStoresAndListsAPosition) {
     // Menu choice 1, the name, the end stop, the description, the three
     // input steps; then the menu again, which Esc leaves.
     spit(script, "text 1\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nkey Enter\nkey Enter\n"
-                 "key PgDn\nkey PgDn\nkey PgDn\nkey Esc\n");
+                 "key PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey Esc\n");
     r = rzman({"start", root, "KALON1.EXE"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::exists(plan / "dat0001.000"));
@@ -541,7 +541,7 @@ TEST_F(ToolRun, Kalon1PreparesABatchRunInRunModeOne) {
     const fs::path plan = inst / "W1" / "D1", work = inst / "P1W";
 
     spit(script, "text 1\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nkey Enter\nkey Enter\n"
-                 "key PgDn\nkey PgDn\nkey PgDn\nkey Esc\n");
+                 "key PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey Esc\n");
     Ran r = rzman({"start", root, "KALON1.EXE"});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(fs::exists(plan / "dat0001.001"));
@@ -709,7 +709,7 @@ protected:
     // A new position of that name through the menu, stored after the input.
     void make_position(const std::string& name) {
         const Ran r = kalon1("text 1\nkey Enter\ntext \"" + name +
-                             "\"\nkey Enter\nkey Enter\nkey Enter\nkey PgDn\nkey PgDn\nkey PgDn\nkey Esc\n");
+                             "\"\nkey Enter\nkey Enter\nkey Enter\nkey PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey Esc\n");
         ASSERT_EQ(r.status, 0) << r.out << r.err;
     }
 
@@ -799,13 +799,13 @@ TEST_F(Kalon1Run, AChangeLeftWithATemporarySaveKeepsItsStep) {
     EXPECT_EQ(slurp(klnaufs()), klnaufs_before);  // the print options were not reached
     EXPECT_EQ(screens(),
               "001-HORZ.MSK-19.png 002-HORZ.MSK-5.png 003-horz.msk-300.png 004-KLNMAS.MSK-500.png "
-              "005-KLNMAS.MSK-501.png 006-HORZ.MSK-19.png ");
+              "005-KLNMAS.MSK-11.png 006-HORZ.MSK-19.png ");
     // Temporarily saved, the position is not offered for output.
     r = kalon1("text 4\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nbox ok\nkey Esc\nkey Esc\n");
     expect_ended(r);
 
     // Resumed at step 1 and taken through every step to the save.
-    r = kalon1(change + "key Enter\nkey PgDn\nkey PgDn\nkey PgDn\nkey Enter\nkey Esc\n");
+    r = kalon1(change + "key Enter\nkey PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey Enter\nkey Esc\n");
     expect_ended(r);
     EXPECT_EQ(integer(1, 14), "    0");
     EXPECT_EQ(integer(1, 15), "    0");
@@ -833,7 +833,7 @@ TEST_F(Kalon1Run, ACopyMakesTheTargetAndLeavesTheSource) {
     for (const char* f : {"dat0001.000", "dat0001.001", "dat0001.003"}) source[f] = slurp(plan() / f);
 
     r = kalon1("text 2\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nkey Down\ntext J\nkey Enter\ntext KOPIE\n"
-               "key Enter\nkey Enter\nkey Enter\nkey Enter\nkey PgDn\nkey PgDn\nkey PgDn\nkey Enter\nkey Esc\n");
+               "key Enter\nkey Enter\nkey Enter\nkey Enter\nkey PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey Enter\nkey Esc\n");
     expect_ended(r);
     EXPECT_EQ(record(2, 346, 361), "KOPIE           ");
     EXPECT_EQ(record(2, 362, 366), "Q.407");
@@ -875,7 +875,7 @@ TEST_F(Kalon1Run, TheManagersRequestForANewPosition) {
     make_position("WAND NORD");
     const std::string lposn = slurp(plan() / "LPOSN");
     fs::remove_all(dir_ / "screens");
-    Ran r = kalon1("key Enter\nkey Enter\nkey Enter\nkey PgDn\nkey PgDn\nkey PgDn\n", {"--neu", "WAND OST"});
+    Ran r = kalon1("key Enter\nkey Enter\nkey Enter\nkey PgDn\nkey PgDn\nkey PgDn\nkey PgDn\n", {"--neu", "WAND OST"});
     expect_ended(r);
     EXPECT_EQ(record(2, 346, 361), "WAND OST        ");
     EXPECT_TRUE(fs::exists(plan() / "dat0002.000"));
