@@ -364,10 +364,12 @@ void ComponentList::show_flag() const {
     put(6, 5, col(68), s_, has(c_, kPartial) ? yes_no.slice(1, 1) : yes_no.slice(3, 3));
 }
 
+// The partial k of a row without layers; a row with layers has its detail
+// button in these cells.
 void ComponentList::show_partial() const {
-    if (has(c_, kPartial) && !Khbit11(c_)) {
-        put(without_layers(c_) ? 6 : 1, without_layers(c_) ? 5 : 2, col(71), s_, f("(F5.3)", value(c_, KALO::kValue5)));
-    } else {
+    if (without_layers(c_) && has(c_, kPartial) && !Khbit11(c_)) {
+        put(6, 5, col(71), s_, f("(F5.3)", value(c_, KALO::kValue5)));
+    } else if (without_layers(c_) || Khbit11(c_)) {
         blank(col(70), s_, 7);
     }
 }

@@ -22,6 +22,9 @@ namespace {
 // The table of mask 10: left column 1, first row 11, button row 21.
 constexpr int32_t kTop = 11;
 constexpr int32_t kButtons = 21;
+// From a layered wall's name field to the next row: name, type, sub-kind
+// and partial-k flag.
+const std::string kNextRow = "key Enter\nkey Enter\nkey Enter\nkey Enter\n";
 
 class Kln1Test : public Kalon1ScreenTest {
 protected:
@@ -29,7 +32,6 @@ protected:
         Kalon1ScreenTest::SetUp();
         reset_kln1_screens();
         tabelle_reset();
-        tabelle_install_hooks();
         Klndat();
         kalo.mask_file(1) = Text<12>("KLNMAS.MSK");
         fs::create_directories(drive_.root() / "W");
@@ -129,6 +131,176 @@ TEST_F(Kln1Test, TheWaysOut) {
     EXPECT_EQ(run("key PgDn\nkey PgDn"), 1);
     // Back from row 1 is row 1 again: the list is left backwards only from the table.
     EXPECT_EQ(run("key PgUp\nkey PgDn\nkey PgDn"), 1);
+}
+
+}  // namespace
+}  // namespace kalon1_test
+
+namespace kalon1_test {
+namespace {
+
+class Kln1RowsTest : public Kln1Test {
+protected:
+    void SetUp() override {
+        Kln1Test::SetUp();
+        wall(1, "WAND NORD");
+        wall(2, "WAND SUED");
+        wall(3, "WAND OST");
+        kalo.word(KALO::kWordComponents) = 3;
+    }
+    // Surfaces using the components (surface word 1) and facade rows.
+    static void envelope(std::vector<int32_t> surfaces, std::vector<int16_t> facades) {
+        kalo.word(KALO::kWordSurfaces) = static_cast<int32_t>(surfaces.size());
+        for (std::size_t i = 0; i < surfaces.size(); ++i)
+            kalo.surf_word(static_cast<int32_t>(i + 1), KALO::kSurfComponent) = surfaces[i];
+        kalo.word(KALO::kWordFacades) = static_cast<int32_t>(facades.size());
+        for (std::size_t i = 0; i < facades.size(); ++i) kalo.facade_int(static_cast<int32_t>(i + 1), 1) = facades[i];
+    }
+    static std::vector<int32_t> surfaces() {
+        std::vector<int32_t> v;
+        for (int32_t i = 1; i <= kalo.word(KALO::kWordSurfaces); ++i) v.push_back(kalo.surf_word(i, KALO::kSurfComponent));
+        return v;
+    }
+    static std::vector<int32_t> facades() {
+        std::vector<int32_t> v;
+        for (int32_t i = 1; i <= kalo.word(KALO::kWordFacades); ++i) v.push_back(kalo.facade_int(i, 1));
+        return v;
+    }
+    static std::vector<std::string> names() {
+        std::vector<std::string> v;
+        for (int32_t i = 1; i <= kalo.word(KALO::kWordComponents); ++i)
+            v.push_back(dos_to_utf8(text_trim_right(std::string(kalo.comp_name(i).view()))));
+        return v;
+    }
+};
+
+TEST_F(Kln1RowsTest, TheRowsShowTheirValues) {
+    EXPECT_EQ(run("key Esc", {{0, [] {
+        EXPECT_EQ(text(kTop, 2, 3), "  1");
+        EXPECT_EQ(text(kTop + 1, 2, 3), "  2");
+        EXPECT_EQ(text(kTop + 1, 6, 9), "WAND SUED");
+        EXPECT_EQ(text(kTop + 2, 30, 6), "A.Wand");
+        EXPECT_EQ(text(kTop + 2, 36, 3), "nor");
+        EXPECT_EQ(text(kTop + 2, 44, 6), " 2.500");
+        EXPECT_EQ(text(kTop + 2, 63, 5), " .375");
+        EXPECT_EQ(text(kTop + 2, 69, 1), "N");
+        EXPECT_EQ(text(kTop + 2, 71, 6), "Aufbau");
+        // The new row stays blank until the list reaches it.
+        EXPECT_EQ(text(kTop + 3, 2, 3), "   ");
+        save_picture("kln1_rows");
+    }}}), 3);
+    expect_nothing_missing();
+}
+
+TEST_F(Kln1RowsTest, UnderLowTemperaturesTheTypesComeFromTheirLine) {
+    kalo.word(KALO::kWordNormalTemps) = 0;
+    kalo.type_bits(2) = KALO::type_bit(10);
+    EXPECT_EQ(run("key Esc", {{0, [] {
+        EXPECT_EQ(text(kTop + 1, 30, 6), "Innen ");
+        // Type 11 under low temperatures is a ceiling type without R_si and R_se.
+        EXPECT_EQ(text(kTop + 1, 39, 4), "    ");
+        EXPECT_EQ(text(22, 22, 18), "Innentemp. niedrig");
+        save_picture("kln1_low_temperatures");
+    }}}), 3);
+    expect_nothing_missing();
+}
+
+// Delete: refused for a component a surface or a facade row uses; else the
+// rows move up and the surfaces and facade rows behind it are renumbered.
+TEST_F(Kln1RowsTest, DeleteRenumbersSurfacesAndFacades) {
+    envelope({1, 3, 3}, {3, 1});
+    EXPECT_EQ(run(kNextRow + "key alt+T\nkey Esc"), 3);
+    EXPECT_EQ(names(), (std::vector<std::string>{"WAND NORD", "WAND OST"}));
+    EXPECT_EQ(surfaces(), (std::vector<int32_t>{1, 2, 2}));
+    EXPECT_EQ(facades(), (std::vector<int32_t>{2, 1}));
+
+    wall(3, "WAND OST");
+    kalo.comp_name(2) = Text<23>("WAND SUED");
+    kalo.word(KALO::kWordComponents) = 3;
+    envelope({1, 3}, {2});
+    shown_.clear();
+    EXPECT_EQ(run(kNextRow + "key alt+T\nkey Esc"), 3);
+    EXPECT_EQ(shown_entries(), std::vector<int32_t>{-39});
+    EXPECT_EQ(kalo.word(KALO::kWordComponents), 3);
+    EXPECT_EQ(facades(), std::vector<int32_t>{2});
+}
+
+// Insert: row c is copied without its name; the surfaces and facade rows
+// from c on move down with their components.
+TEST_F(Kln1RowsTest, InsertRenumbersSurfacesAndFacades) {
+    envelope({1, 2, 3}, {3, 1, 2});
+    EXPECT_EQ(run(kNextRow + "key alt+I\nkey Esc"), 3);
+    EXPECT_EQ(names(), (std::vector<std::string>{"WAND NORD", "", "WAND SUED", "WAND OST"}));
+    EXPECT_EQ(kalo.layer_count(2), 2);
+    EXPECT_EQ(surfaces(), (std::vector<int32_t>{1, 3, 4}));
+    EXPECT_EQ(facades(), (std::vector<int32_t>{4, 1, 3}));
+}
+
+TEST_F(Kln1RowsTest, InsertAndDeleteAtTheirLimits) {
+    struct Case {
+        const char* what;
+        int32_t n;
+        const char* keys;
+        int32_t message;
+        int32_t n_after;
+    };
+    const Case cases[] = {
+        {"insert with 48 components", 48, "key alt+I\nkey Esc", -4, 48},
+        {"insert with 47 components", 47, "key alt+I\nkey Esc", 0, 48},
+        {"insert into an empty list", 0, "key alt+I\nkey Esc", -2, 0},
+        {"delete the new row", 0, "key alt+T\nkey Esc", -1, 0},
+    };
+    for (const Case& k : cases) {
+        for (int32_t c = 1; c <= k.n; ++c) wall(c, "WAND");
+        kalo.word(KALO::kWordComponents) = k.n;
+        kalo.word(KALO::kWordSurfaces) = 0;
+        kalo.word(KALO::kWordFacades) = 0;
+        shown_.clear();
+        EXPECT_EQ(run(k.keys), 3) << k.what;
+        EXPECT_EQ(shown_entries(), k.message == 0 ? std::vector<int32_t>{} : std::vector<int32_t>{k.message})
+            << k.what;
+        EXPECT_EQ(kalo.word(KALO::kWordComponents), k.n_after) << k.what;
+    }
+}
+
+// Deleting from a full list makes row 49 the new row.
+TEST_F(Kln1RowsTest, DeleteFromAFullList) {
+    for (int32_t c = 1; c <= 50; ++c) wall(c, "WAND");
+    kalo.word(KALO::kWordComponents) = 49;
+    EXPECT_EQ(run("key alt+T\nkey Esc"), 3);
+    EXPECT_EQ(kalo.word(KALO::kWordComponents), 48);
+    EXPECT_EQ(kalo.comp_name(49), Text<23>());
+    EXPECT_FLOAT_EQ(kalo.comp_value(49, KALO::kRsi), 0.13f);
+    EXPECT_FLOAT_EQ(kalo.comp_value(49, KALO::kRse), 0.04f);
+    EXPECT_EQ(kalo.kind_flags(49) & KALO::kKindDefined, 0);
+}
+
+// The sub-screens open for the current row, and the row is drawn again
+// afterwards.
+TEST_F(Kln1RowsTest, TheButtonsOpenTheirScreensForTheRow) {
+    kln1_screens().layers = [this](int32_t c) {
+        opened_.push_back("Schichten " + std::to_string(c));
+        kalo.comp_value(c, KALO::kR) = 3.0f;
+    };
+    EXPECT_EQ(run(kNextRow + "key alt+U\nkey Esc", {{5, [] {
+        EXPECT_EQ(text(kTop + 1, 44, 6), " 3.000");
+        EXPECT_EQ(text(kTop + 1, 63, 5), " .315");
+    }}}), 3);
+    EXPECT_EQ(opened_, std::vector<std::string>{"Schichten 2"});
+    opened_.clear();
+    for (int32_t j = 1; j <= 2; ++j) kalo.vapour(3, j, 1) = kalo.vapour(3, j, 2) = 5.0f;
+    kalo.cond_flags(3) = KALO::kCondResults;
+    EXPECT_EQ(run(kNextRow + kNextRow + "key alt+S\nkey alt+P\nkey alt+W\nkey Esc"), 3);
+    EXPECT_EQ(opened_, (std::vector<std::string>{"Skizze 3", "Tauwasser 3", "Auswahl 3"}));
+}
+
+// The sketch and the condensation check refuse rows they cannot show.
+TEST_F(Kln1RowsTest, SketchAndCondensationRefuseWhatTheyCannotShow) {
+    kalo.layer_value(1, 2, KALO::kLvThickness) = 0.0f;
+    kalo.kind_flags(3) |= KALO::kKindNoLayers;
+    EXPECT_EQ(run("key alt+S\nkey alt+P\n" + kNextRow + "key alt+P\n" + kNextRow + "key alt+S\nkey Esc"), 3);
+    EXPECT_EQ(shown_entries(), (std::vector<int32_t>{-64, -64, -143, -61}));
+    EXPECT_TRUE(opened_.empty());
 }
 
 }  // namespace
