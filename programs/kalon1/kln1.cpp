@@ -794,8 +794,8 @@ int32_t ComponentList::flag_field(bool& shown) {
         const char yes = yes_no.view()[0], no = yes_no.view()[2];
         mpull.help_text = kHelpPartial;
         if (mode_ != 1) {
+            // Both entries are chosen by their first letter, the letter typed.
             rdpull(3);
-            mpull.value[1] = 201.0f;
             mpull.list_row = s_;
         }
         const std::string letter(1, has(c_, kPartial) ? yes : no);

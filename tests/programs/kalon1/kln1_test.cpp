@@ -305,3 +305,120 @@ TEST_F(Kln1RowsTest, SketchAndCondensationRefuseWhatTheyCannotShow) {
 
 }  // namespace
 }  // namespace kalon1_test
+
+namespace kalon1_test {
+namespace {
+
+// The store writes the row into the pair of its kind in the database
+// folder; the same name again is refused and changes no byte.
+TEST_F(Kln1RowsTest, StoreWritesTheRowIntoTheDatabase) {
+    reset_kln1_screens();
+    kln1_screens().check_list = [] { return 0; };
+    int64_t now = 0;
+    set_wdelay_clock([&now] { return now; }, [&now] { now += 500; });
+    kalo.comp_text(1, 1) = Text<30>("AUSSEN PUTZ");
+    EXPECT_EQ(run("key alt+G\nkey Esc"), 3);
+    const fs::path index = drive_.root() / "P14" / "KLNW1.$$$", data = drive_.root() / "P14" / "KLNW2.$$$";
+    ASSERT_TRUE(fs::exists(index));
+    EXPECT_EQ(fs::file_size(index), 400u);
+    EXPECT_EQ(fs::file_size(data), 200u);
+    ComponentEntry entry;
+    ASSERT_EQ(read_component(kalon1_database_folder(), ComponentKind::walls, 1, entry), 0);
+    EXPECT_EQ(entry.index.name, Text<23>("WAND NORD"));
+    EXPECT_EQ(entry.index.layers, 2);
+    EXPECT_EQ(entry.index.first, 1);
+    EXPECT_EQ(entry.index.marker, '1');
+    EXPECT_FLOAT_EQ(entry.index.r, 2.5f);
+    EXPECT_EQ(entry.index.text[0], Text<30>("AUSSEN PUTZ"));
+    ASSERT_EQ(entry.layers.size(), 2u);
+    // The bytes are those the database unit makes of the row.
+    std::array<uint8_t, ComponentIndexFile::kRecord> record{};
+    entry.index.encode(record);
+    const std::string bytes = testfiles::slurp(index);
+    EXPECT_EQ(bytes.substr(200), std::string(record.begin(), record.end()));
+    EXPECT_EQ(mpull.help_text, 0);
+
+    shown_.clear();
+    EXPECT_EQ(run("key alt+G\nkey Esc"), 3);
+    EXPECT_EQ(shown_entries(), std::vector<int32_t>{-18});
+    EXPECT_EQ(testfiles::slurp(index), bytes);
+    set_wdelay_clock({}, {});
+}
+
+TEST_F(Kln1RowsTest, StoreRefusesRowsItCannotKeep) {
+    int32_t stored = 0;
+    kln1_screens().store = [&stored](int32_t, int32_t) {
+        ++stored;
+        return 0;
+    };
+    kalo.kind_flags(1) |= KALO::kKindNoLayers;
+    kalo.kind_flags(2) &= ~KALO::kKindDefined;
+    kalo.comp_name(3) = Text<23>();
+    EXPECT_EQ(run("key alt+G\n" + kNextRow + "key Enter\nkey Enter\nkey Enter\nkey Enter\nkey alt+G\n" +
+                  "key Enter\nkey Enter\nkey Enter\nkey Enter\nkey alt+G\nkey Esc"),
+              3);
+    // Row 3's blank name is refused as it is left, and again by the store.
+    EXPECT_EQ(shown_entries(), (std::vector<int32_t>{-41, -17, -56, -18}));
+    EXPECT_EQ(stored, 0);
+}
+
+// A new row with layers opens the layer editor when it is completed, and
+// becomes row n + 1 of the list.
+TEST_F(Kln1Test, ANewRowIsTypedAndCompleted) {
+    kln1_screens().layers = [this](int32_t c) {
+        opened_.push_back("Schichten " + std::to_string(c));
+        kalo.kind_flags(c) |= KALO::kKindDefined;
+        kalo.comp_value(c, KALO::kR) = 2.0f;
+    };
+    EXPECT_EQ(run("text \"WAND NEU\"\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Esc", {{12, [] {
+        EXPECT_EQ(text(kTop, 2, 3), "  1");
+        EXPECT_EQ(text(kTop, 44, 6), " 2.000");
+        EXPECT_EQ(text(kTop + 1, 2, 3), " =>");
+        save_picture("kln1_new_row");
+    }}}), 3);
+    EXPECT_EQ(opened_, std::vector<std::string>{"Schichten 1"});
+    EXPECT_EQ(kalo.word(KALO::kWordComponents), 1);
+    EXPECT_EQ(kalo.comp_name(1), Text<23>("WAND NEU"));
+    // Row 2 is prepared from row 1.
+    EXPECT_EQ(kalo.type_bits(2), kalo.type_bits(1));
+    expect_nothing_missing();
+}
+
+// A type text that names no type beeps and keeps the type.
+TEST_F(Kln1RowsTest, AnUnknownTypeTextKeepsTheType) {
+    const int32_t before = kalo.type_bits(1);
+    EXPECT_EQ(run("key Enter\ntext XYZ\nkey Enter\nkey Esc"), 3);
+    EXPECT_EQ(kalo.type_bits(1), before);
+    EXPECT_EQ(kalo.kind_flags(1) & KALO::kKindWall, KALO::kKindWall);
+}
+
+// A row without layers: k is checked and R follows it; a k above
+// 1 / (R_si + R_se) would need a negative R and is refused.
+TEST_F(Kln1RowsTest, KOfARowWithoutLayers) {
+    kalo.kind_flags(1) |= KALO::kKindNoLayers;
+    kalo.comp_value(1, KALO::kR) = 1.0f;
+    Khkwer(1);
+    EXPECT_EQ(run("key Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\ntext 6\nkey Enter\ntext 0.3\nkey Enter\nkey Esc"),
+              3);
+    EXPECT_EQ(shown_entries(), std::vector<int32_t>{-3});
+    EXPECT_NEAR(kalo.comp_value(1, KALO::kK), 0.3f, 1e-6);
+    EXPECT_NEAR(kalo.comp_value(1, KALO::kR), 1.0f / 0.3f - 0.17f, 1e-4);
+}
+
+// The partial-k flag: "j" sets it and the partial k comes from the layers on
+// the cold side of the split layer; "n" clears it again.
+TEST_F(Kln1RowsTest, ThePartialKFlag) {
+    kalo.split_layer(1) = 1;
+    kalo.side_temp(1, 1) = 20;
+    kalo.side_temp(1, 2) = -10;
+    EXPECT_EQ(run("key Enter\nkey Enter\nkey Enter\ntext j\nkey Enter\nkey Esc"), 3);
+    EXPECT_NE(kalo.kind_flags(1) & KALO::kKindPartialK, 0);
+    EXPECT_NEAR(kalo.comp_value(1, KALO::kValue5), 1.0f / (0.04f + 2.0f), 1e-5);
+    EXPECT_EQ(run("key Enter\nkey Enter\nkey Enter\ntext n\nkey Enter\nkey Esc"), 3);
+    EXPECT_EQ(kalo.kind_flags(1) & KALO::kKindPartialK, 0);
+    EXPECT_EQ(kalo.comp_value(1, KALO::kValue5), 0.0f);
+    EXPECT_EQ(kalo.split_layer(1), 1);
+}
+
+}  // namespace
+}  // namespace kalon1_test
