@@ -9,6 +9,7 @@
 #include "framework/files/layout.h"
 #include "framework/input/fne.h"
 #include "framework/input/lmhelp.h"
+#include "framework/input/lmpull.h"
 #include "framework/input/qwpump.h"
 #include "framework/input/tabelle.h"
 #include "framework/screen/lmknop.h"
@@ -102,8 +103,11 @@ void put(int32_t fg, int32_t bg, int32_t col, int32_t row, std::string_view text
 void blank(int32_t col, int32_t row, int32_t cells) { put(1, 2, col, row, std::string(static_cast<std::size_t>(cells), ' ')); }
 std::string f(std::string_view format, float v) { return fmt_line(format, v); }
 
-// The pull-down of the next field is no longer wanted.
+// The pull-down of a field is taken off the screen and is no longer wanted
+// by the next field.
 void close_list() {
+    if (mpull.drawn == 1) Lmpula(0);
+    Lmpull();
     mpull.list_size = 0;
     mpull.requested_kind = 0;
 }
@@ -195,7 +199,8 @@ private:
 
     // ---- the buttons --------------------------------------------------------
     Next buttons(int32_t& code);
-    void detail();
+    // put_back: the field position of before is put back afterwards.
+    void detail(bool put_back = true);
     bool temperature();
     bool method(int32_t which);
     void choose();
@@ -978,7 +983,8 @@ Next ComponentList::complete_new_row(int32_t& field) {
         }
         kalo.kind_flags(c) |= kDefined;
     } else if (!defined(c) && !Khbit11(c)) {
-        detail();
+        // The list goes on at the new row, not at the field of before.
+        detail(false);
     }
     W(KALO::kWordComponents) = count() + 1;
     put(1, 2, col(1), s_, fmt_line("(I3)", c));
@@ -1009,7 +1015,7 @@ bool ComponentList::valid_column(int32_t column) const {
     return true;
 }
 
-void ComponentList::detail() {
+void ComponentList::detail(bool put_back) {
     detail_button(1);
     keep_position();
     savwin(kImageSlot);
@@ -1027,7 +1033,7 @@ void ComponentList::detail() {
     }
     sub_screen_restored();
     show_row();
-    put_position();
+    if (put_back) put_position();
 }
 
 bool ComponentList::temperature() {
