@@ -3,6 +3,7 @@
 #include "programs/kalon1/kln1.h"
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -418,6 +419,113 @@ TEST_F(Kln1RowsTest, ThePartialKFlag) {
     EXPECT_EQ(kalo.kind_flags(1) & KALO::kKindPartialK, 0);
     EXPECT_EQ(kalo.comp_value(1, KALO::kValue5), 0.0f);
     EXPECT_EQ(kalo.split_layer(1), 1);
+}
+
+}  // namespace
+}  // namespace kalon1_test
+
+namespace kalon1_test {
+namespace {
+
+// Switching a method while envelope surfaces or volume rows exist asks
+// first; "JA" drops the surfaces, the volume rows and the status bits and
+// keeps the area-sheet rows and the facade rows.
+TEST_F(Kln1RowsTest, AMethodSwitchAsksBeforeTheEnvelopeIsDropped) {
+    envelope({1, 2}, {3});
+    kalo.word(KALO::kWordVolumes) = 1;
+    kalo.word(KALO::kWordAreaRows) = 4;
+    kalo.word(KALO::kWordStatus) = KALO::kStatusEnvelope;
+    EXPECT_EQ(run("key alt+V\nkey alt+N\nkey Esc"), 3);
+    EXPECT_EQ(kalo.word(KALO::kWordSimplified), 0);
+    EXPECT_EQ(kalo.word(KALO::kWordSurfaces), 2);
+    EXPECT_EQ(run("key alt+V\nkey alt+J\nkey Esc"), 3);
+    EXPECT_EQ(kalo.word(KALO::kWordSimplified), 1);
+    EXPECT_EQ(kalo.word(KALO::kWordSurfaces), 0);
+    EXPECT_EQ(kalo.word(KALO::kWordVolumes), 0);
+    EXPECT_EQ(kalo.word(KALO::kWordStatus), 0);
+    EXPECT_EQ(kalo.word(KALO::kWordAreaRows), 4);
+    EXPECT_EQ(kalo.word(KALO::kWordFacades), 1);
+    // With the simplified method on, the alteration cannot be switched on.
+    EXPECT_EQ(run("key alt+A\nkey Esc"), 3);
+    EXPECT_EQ(kalo.word(KALO::kWordAlteration), 0);
+}
+
+// A component of type 11 under normal temperatures keeps the list at
+// normal temperatures; without it the switch goes through.
+TEST_F(Kln1RowsTest, TheTemperatureSwitch) {
+    kalo.type_bits(2) = KALO::type_bit(10);
+    EXPECT_EQ(run("key alt+N\nkey Esc"), 3);
+    EXPECT_EQ(shown_entries(), std::vector<int32_t>{-137});
+    EXPECT_EQ(kalo.word(KALO::kWordNormalTemps), 1);
+    kalo.type_bits(2) = KALO::type_bit(1);
+    EXPECT_EQ(run("key alt+N\nkey Esc"), 3);
+    EXPECT_EQ(kalo.word(KALO::kWordNormalTemps), 0);
+    EXPECT_EQ(run("key alt+O\nkey Esc"), 3);
+    EXPECT_EQ(kalo.word(KALO::kWordNormalTemps), 1);
+}
+
+// A type that a surface using the component could not take is refused.
+TEST_F(Kln1RowsTest, ATypeChangeKeepsTheEnvelopeConsistent) {
+    envelope({1}, {});
+    EXPECT_EQ(run("key Enter\ntext Dach\nkey Enter\nkey Esc"), 3);
+    EXPECT_EQ(shown_entries(), std::vector<int32_t>{-44});
+    EXPECT_EQ(kalo.type_bits(1), KALO::type_bit(1));
+    EXPECT_EQ(kalo.kind_flags(1) & KALO::kKindWall, KALO::kKindWall);
+    // Row 2 is not used: it becomes a roof; its build-up goes after "JA".
+    EXPECT_EQ(run(kNextRow + "key Enter\ntext Dach\nkey Enter\nkey alt+J\nkey Esc"), 3);
+    EXPECT_EQ(kalo.type_bits(2) & 0xFFC, KALO::type_bit(6));
+    EXPECT_EQ(kalo.kind_flags(2) & (KALO::kKindCeiling | KALO::kKindWall | KALO::kKindDefined), KALO::kKindCeiling);
+    EXPECT_EQ(kalo.layer_count(2), 0);
+}
+
+// Leaving forward runs the whole-list check; a failed check keeps the user
+// in the list. Then the window routines run as the options ask.
+TEST_F(Kln1RowsTest, LeavingForwardRunsTheChecks) {
+    std::vector<std::string> calls;
+    int32_t failures = 1;
+    Kln1Screens& s = kln1_screens();
+    s.check_list = [&] {
+        calls.push_back("Kln1h1");
+        return failures-- > 0 ? 1 : 0;
+    };
+    s.window_means = [&] { calls.push_back("Fenmit"); };
+    s.window_quota = [&] { calls.push_back("Fenqot"); };
+    s.window_flags = [&] { calls.push_back("Fenflg"); };
+    kalo.word(KALO::kWordSimplified) = 1;
+    EXPECT_EQ(run("key PgDn\nkey PgDn\nkey PgDn\nkey PgDn"), 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"Kln1h1", "Kln1h1", "Fenmit", "Fenqot"}));
+    calls.clear();
+    kalo.word(KALO::kWordSimplified) = 0;
+    kalo.word(KALO::kWordAlteration) = 1;
+    kalo.word(KALO::kWordWindowOption) = 1;
+    EXPECT_EQ(run("key PgDn\nkey PgDn"), 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"Kln1h1", "Fenmit", "Fenflg"}));
+}
+
+// A work file may hold any numbers: counts, component numbers of the
+// surfaces and facade rows, layer counts, sub-kinds and type bits outside
+// their ranges make the list neither throw nor write outside its rows.
+TEST_F(Kln1RowsTest, NumbersOutsideTheirRangesAreHarmless) {
+    const int32_t counts[] = {-7, 0, 49, 50, 1000};
+    for (const int32_t n : counts) {
+        for (int32_t c = 1; c <= 50; ++c) wall(c, "W");
+        kalo.word(KALO::kWordComponents) = n;
+        kalo.word(KALO::kWordSurfaces) = 100000;
+        kalo.word(KALO::kWordFacades) = -3;
+        kalo.surf_word(1, KALO::kSurfComponent) = 99999;
+        kalo.surf_word(2, KALO::kSurfComponent) = -1;
+        kalo.layer_count(1) = 99;
+        kalo.split_layer(1) = -4;
+        kalo.sub_kind(1) = 200;
+        kalo.sub_kind(2) = 44;
+        kalo.type_bits(2) = -1;
+        kalo.type_bits(3) = 0;
+        kalo.comp_value(1, KALO::kRsi) = std::numeric_limits<float>::quiet_NaN();
+        EXPECT_NO_THROW(run("key Enter\nkey Enter\nkey Enter\ntext j\nkey Enter\nkey alt+T\nkey alt+I\nkey alt+S\n"
+                            "key alt+P\nkey alt+G\nkey alt+H\nkey Esc"))
+            << n;
+        EXPECT_GE(kalo.word(KALO::kWordComponents), -7) << n;
+    }
 }
 
 }  // namespace
