@@ -1234,6 +1234,7 @@ Next ComponentList::toggle_without_layers() {
     blank(71, s_, 6);
     for (const int32_t k : {KALO::kR, KALO::kK, KALO::kValue5, KALO::kMass}) value(c, k) = 0.0f;
     kalo.flag3(c) &= ~KALO::kF3TwoPart;
+    kalo.kind_flags(c) &= ~kDefined;
     heading();
     if (without_layers(c)) {
         put(6, 5, col(43), s_, f("(F6.3)", value(c, KALO::kR)));
@@ -1244,7 +1245,6 @@ Next ComponentList::toggle_without_layers() {
         blank(col(69), s_, 7);
         put(1, 2, col(43), s_, "------");
         put(1, 2, col(62), s_, "-----");
-        kalo.kind_flags(c) &= ~kDefined;
         detail_button(0);
         show_mass();
         int32_t k = 0;

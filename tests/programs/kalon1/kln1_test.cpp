@@ -530,3 +530,58 @@ TEST_F(Kln1RowsTest, NumbersOutsideTheirRangesAreHarmless) {
 
 }  // namespace
 }  // namespace kalon1_test
+
+namespace kalon1_test {
+namespace {
+
+// "ohne Schicht": a defined row with layers asks first; "JA" leaves it
+// without layers with R, k and the area mass 0, undefined; a window cannot
+// switch.
+TEST_F(Kln1RowsTest, WithoutLayersDropsTheBuildUpAfterTheQuestion) {
+    EXPECT_EQ(run("key alt+H\nkey alt+N\nkey Esc"), 3);
+    EXPECT_EQ(kalo.kind_flags(1) & KALO::kKindNoLayers, 0);
+    EXPECT_EQ(kalo.layer_count(1), 2);
+    EXPECT_EQ(run("key alt+H\nkey alt+J\nkey Esc"), 3);
+    EXPECT_NE(kalo.kind_flags(1) & KALO::kKindNoLayers, 0);
+    EXPECT_EQ(kalo.kind_flags(1) & KALO::kKindDefined, 0);
+    EXPECT_EQ(kalo.layer_count(1), 0);
+    for (const int32_t v : {KALO::kR, KALO::kK, KALO::kMass, KALO::kValue5}) EXPECT_EQ(kalo.comp_value(1, v), 0.0f) << v;
+    wall(1, "WAND NORD");
+    kalo.kind_flags(2) = KALO::kKindWindow | KALO::kKindDefined;
+    kalo.type_bits(2) = KALO::type_bit(KALO::kTypeTransparent);
+    shown_.clear();
+    EXPECT_EQ(run(kNextRow + "key alt+H\nkey Esc"), 3);
+    EXPECT_EQ(shown_entries(), std::vector<int32_t>{-40});
+}
+
+// Windows take the sub-kind slots 13 to 16 of line 19 (shown under the
+// simplified method and for alterations only).
+TEST_F(Kln1RowsTest, WindowSubKindsUseSlots13To16) {
+    kalo.kind_flags(2) = KALO::kKindWindow | KALO::kKindDefined;
+    kalo.type_bits(2) = KALO::type_bit(KALO::kTypeTransparent);
+    kalo.comp_value(2, KALO::kK) = 1.5f;
+    kalo.word(KALO::kWordSimplified) = 1;
+    const char* shown[] = {"N  ", "O/W", "S  ", "son"};
+    for (int32_t j = 1; j <= 4; ++j) {
+        kalo.sub_kind(2) = static_cast<uint8_t>(40 + j);
+        EXPECT_EQ(run("key Esc", {{0, [&] { EXPECT_EQ(text(kTop + 1, 36, 3), shown[j - 1]) << j; }}}), 3);
+    }
+}
+
+// The sum of the partial k stops at a ventilated air layer; a side that
+// then has no resistance has no partial k.
+TEST_F(Kln1RowsTest, APartialKWithoutResistanceIsZero) {
+    kalo.split_layer(1) = 1;
+    kalo.side_temp(1, 1) = 20;
+    kalo.side_temp(1, 2) = -10;
+    std::string vented(27, ' ');
+    vented.replace(15, 4, " 408");
+    vented[11] = '0';
+    kalo.material_code(1, 2) = Text<27>(vented);
+    EXPECT_EQ(run("key Enter\nkey Enter\nkey Enter\ntext j\nkey Enter\nkey Esc"), 3);
+    EXPECT_NE(kalo.kind_flags(1) & KALO::kKindPartialK, 0);
+    EXPECT_EQ(kalo.comp_value(1, KALO::kValue5), 0.0f);
+}
+
+}  // namespace
+}  // namespace kalon1_test
