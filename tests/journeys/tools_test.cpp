@@ -898,3 +898,19 @@ TEST_F(Kalon1Run, TheManagersRequestForANewPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// A component typed into the list of a new position (its name, Enter
+// through its type, sub-kind and partial-k flag) is one row of the stored
+// position; the list is left with PgDn and its closing stop.
+TEST_F(Kalon1Run, TheComponentListKeepsATypedComponent) {
+    Ran r = kalon1("text 1\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nkey Enter\nkey Enter\n"
+                   "text AUSSENWAND\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n"
+                   "key PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey Esc\n");
+    expect_ended(r);
+    EXPECT_NE(slurp(plan() / "dat0001.001").find("AUSSENWAND"), std::string::npos);
+    EXPECT_EQ(missing(), "");
+}
+
+}  // namespace
