@@ -585,3 +585,27 @@ TEST_F(Kln1RowsTest, APartialKWithoutResistanceIsZero) {
 
 }  // namespace
 }  // namespace kalon1_test
+
+namespace kalon1_test {
+namespace {
+
+// A k above the limit of the simplified method is a warning: the value
+// stands, and the window shows the limit and the k entered.
+TEST_F(Kln1RowsTest, AKAboveTheLimitIsAWarning) {
+    kalo.kind_flags(1) |= KALO::kKindNoLayers;
+    kalo.comp_value(1, KALO::kR) = 1.0f;
+    kalo.word(KALO::kWordSimplified) = 1;
+    Khkwer(1);
+    std::string shown;
+    // Under the simplified method the area mass has no column.
+    EXPECT_EQ(run("key Enter\nkey Enter\nkey Enter\nkey Enter\ntext 1.5\nkey Enter\nkey Enter\nkey Esc",
+                  {{8, [&shown] { shown = text(22, 24, 31); }}}),
+              3);
+    EXPECT_EQ(mpull.help_text, 0);
+    EXPECT_NEAR(kalo.comp_value(1, KALO::kK), 1.5f, 1e-6);
+    ASSERT_EQ(shown.size(), 31u);
+    EXPECT_EQ(shown.substr(26, 5), "1.500") << shown;
+}
+
+}  // namespace
+}  // namespace kalon1_test
