@@ -252,9 +252,11 @@ bool ComponentList::set_up() {
     const Text<12>& file = kalo.mask_file(1);
     if (rdmsk(file, kMaskTable) != rdmsk_ok) return false;
     const int32_t p1 = mskpar(1), p3 = mskpar(3), p4 = mskpar(4), p5 = mskpar(5) % 100;
-    left_ = std::clamp(mskpar(2), 1, 80);
-    top_ = std::clamp(p1 + p3 + 2, 5, 24);
-    visible_ = std::clamp(p5, 1, 24 - top_);
+    // The table keeps above the option rows (T + p5 <= 21) and inside the
+    // grid (L + W <= 79), whatever the mask says.
+    left_ = std::clamp(mskpar(2), 1, 21);
+    top_ = std::clamp(p1 + p3 + 2, 5, 20);
+    visible_ = std::clamp(p5, 1, 21 - top_);
     bottom_ = top_ + visible_;
     width_ = std::clamp(p4 - 3, 58, 79 - left_);
     int32_t rows = std::min(count() + 1, kMaxComponents), row = 0, state = 0;
