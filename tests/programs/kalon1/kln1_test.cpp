@@ -609,3 +609,16 @@ TEST_F(Kln1RowsTest, AKAboveTheLimitIsAWarning) {
 
 }  // namespace
 }  // namespace kalon1_test
+
+namespace kalon1_test {
+namespace {
+
+// A pair that is in use or cannot be written is said, and the list goes on.
+TEST_F(Kln1RowsTest, AStoreThatCannotWriteIsSaid) {
+    kln1_screens().store = [](int32_t kind, int32_t c) { return kind == 1 && c == 1 ? kDatabaseBusy : 0; };
+    EXPECT_EQ(run("key alt+G\nkey Esc"), 3);
+    EXPECT_EQ(shown_entries(), std::vector<int32_t>{kDatabaseBusy});
+}
+
+}  // namespace
+}  // namespace kalon1_test
