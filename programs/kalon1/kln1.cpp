@@ -175,6 +175,8 @@ private:
     void show_type() const;
     void show_sub_kind() const;
     void heading() const { Khkleg(c_, top_, left_); }
+    // The line in front of the sub-kind column.
+    void separator() const { Lmumra(s_, col(35), s_, col(35), -4, -7, -4, 7, 5, 1); }
     std::string type_text() const;
 
     // ---- the row ------------------------------------------------------------
@@ -574,8 +576,7 @@ int32_t ComponentList::type_field() {
         bool again = false;
         new_type(old_type, old_flags1, old_flags2, again);
         show_type();
-        // The separator in front of the sub-kind column.
-        Lmumra(s_, col(35), s_, col(35), -4, -7, -4, 7, 5, 1);
+        separator();
         if (again) continue;
         return code;
     }
@@ -647,6 +648,7 @@ int32_t ComponentList::sub_kind_field() {
             kalo.kind_flags(c_) |= j <= 2 ? kWall : kCeiling;
         }
         kalo.sub_kind(c_) = static_cast<uint8_t>(b + j);
+        separator();
         Kpralf(c_, 0);
         Khrzei(s_, c_, left_);
         if (kalo.sub_kind(c_) > 30) Khflag(c_);

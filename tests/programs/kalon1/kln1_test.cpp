@@ -622,3 +622,25 @@ TEST_F(Kln1RowsTest, AStoreThatCannotWriteIsSaid) {
 
 }  // namespace
 }  // namespace kalon1_test
+
+namespace kalon1_test {
+namespace {
+
+// A row without layers with its partial k: the heading of the partial-k
+// column shows above the table.
+TEST_F(Kln1RowsTest, ARowWithoutLayersShowsItsPartialK) {
+    kalo.kind_flags(2) |= KALO::kKindNoLayers | KALO::kKindPartialK;
+    kalo.comp_value(2, KALO::kValue5) = 0.25f;
+    EXPECT_EQ(run("key Esc", {{0, [] {
+        EXPECT_EQ(text(kTop + 1, 72, 5), " .250");
+        EXPECT_EQ(text(kTop + 1, 69, 1), "J");
+        EXPECT_EQ(text(kTop - 4, 73, 2), "Tk");
+        EXPECT_EQ(text(kTop - 2, 71, 7), "Teil-k ");
+        EXPECT_EQ(text(kTop + 1, 71, 1), " ");
+        save_picture("kln1_without_layers");
+    }}}), 3);
+    expect_nothing_missing();
+}
+
+}  // namespace
+}  // namespace kalon1_test
