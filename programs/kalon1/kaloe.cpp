@@ -16,6 +16,7 @@
 #include "incl/kalon1.h"
 #include "incl/mpull.h"
 #include "programs/kalon1/kalo1.h"
+#include "programs/kalon1/kln1.h"
 #include "programs/kalon1/kln3q.h"
 #include "programs/kalon1/rdpull.h"
 #include "programs/thermal_screen/klnpom.h"
@@ -62,7 +63,7 @@ bool simplified() { return kalo.word(23) == 1 || kalo.word(24) == 1; }
 
 KaloeSteps kaloe_default_steps() {
     KaloeSteps s;
-    s.step1 = [](int32_t& code) { missing_step(kMaskStep1Missing, code); };
+    s.step1 = [](int32_t& code) { Kln1(code); };
     s.step2 = [](int32_t& code) { missing_step(kMaskStep2Missing, code); };
     s.step3 = [](int32_t& code) { Kln3q(code); };
     return s;

@@ -21,9 +21,9 @@
 
 #include "platform/win/text.h"
 
-// The three steps, each called with the navigation code. By default step 3
-// is Kln3q; steps 1 and 2 belong to the component input and the envelope,
-// whose screens are not part of this program yet: until they are, each
+// The three steps, each called with the navigation code. By default step 1
+// is the component list Kln1 and step 3 Kln3q; step 2 belongs to the
+// envelope, whose screen is not part of this program yet: until it is, it
 // shows a screen saying so and returns the code of its closing stop (PgDn
 // or " [»] " 1, PgUp or " [«] " 5, Esc 3), changing no data.
 struct KaloeSteps {
@@ -51,5 +51,4 @@ inline constexpr int32_t kMsgWorkFileRefused = -170;
 
 // The masks of KLNMAS.MSK the sequence uses.
 inline constexpr int32_t kMaskResume = 500;
-inline constexpr int32_t kMaskStep1Missing = 501;
 inline constexpr int32_t kMaskStep2Missing = 502;

@@ -356,7 +356,7 @@ TEST_F(ToolRun, Kalon1MakesStoresAndListsAPosition) {
     // Menu choice 1, the name, the end stop, the description, the three
     // input steps; then the menu again, which Esc leaves.
     spit(script, "text 1\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nkey Enter\nkey Enter\n"
-                 "key PgDn\nkey PgDn\nkey PgDn\nkey Esc\n");
+                 "key PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey Esc\n");
     r = rzman({"start", root, "KALON1.EXE"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::exists(plan / "dat0001.000"));
@@ -532,7 +532,7 @@ TEST_F(ToolRun, Kalon1PreparesABatchRunInRunModeOne) {
     const fs::path plan = inst / "W1" / "D1", work = inst / "P1W";
 
     spit(script, "text 1\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nkey Enter\nkey Enter\n"
-                 "key PgDn\nkey PgDn\nkey PgDn\nkey Esc\n");
+                 "key PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey Esc\n");
     Ran r = rzman({"start", root, "KALON1.EXE"});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(fs::exists(plan / "dat0001.001"));
@@ -699,7 +699,7 @@ protected:
     // A new position of that name through the menu, stored after the input.
     void make_position(const std::string& name) {
         const Ran r = kalon1("text 1\nkey Enter\ntext \"" + name +
-                             "\"\nkey Enter\nkey Enter\nkey Enter\nkey PgDn\nkey PgDn\nkey PgDn\nkey Esc\n");
+                             "\"\nkey Enter\nkey Enter\nkey Enter\nkey PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey Esc\n");
         ASSERT_EQ(r.status, 0) << r.out << r.err;
     }
 
@@ -789,13 +789,13 @@ TEST_F(Kalon1Run, AChangeLeftWithATemporarySaveKeepsItsStep) {
     EXPECT_EQ(slurp(klnaufs()), klnaufs_before);  // the print options were not reached
     EXPECT_EQ(screens(),
               "001-HORZ.MSK-19.png 002-HORZ.MSK-5.png 003-horz.msk-300.png 004-KLNMAS.MSK-500.png "
-              "005-KLNMAS.MSK-501.png 006-HORZ.MSK-19.png ");
+              "005-KLNMAS.MSK-11.png 006-HORZ.MSK-19.png ");
     // Temporarily saved, the position is not offered for output.
     r = kalon1("text 4\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nbox ok\nkey Esc\nkey Esc\n");
     expect_ended(r);
 
     // Resumed at step 1 and taken through every step to the save.
-    r = kalon1(change + "key Enter\nkey PgDn\nkey PgDn\nkey PgDn\nkey Enter\nkey Esc\n");
+    r = kalon1(change + "key Enter\nkey PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey Enter\nkey Esc\n");
     expect_ended(r);
     EXPECT_EQ(integer(1, 14), "    0");
     EXPECT_EQ(integer(1, 15), "    0");
@@ -823,7 +823,7 @@ TEST_F(Kalon1Run, ACopyMakesTheTargetAndLeavesTheSource) {
     for (const char* f : {"dat0001.000", "dat0001.001", "dat0001.003"}) source[f] = slurp(plan() / f);
 
     r = kalon1("text 2\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nkey Down\ntext J\nkey Enter\ntext KOPIE\n"
-               "key Enter\nkey Enter\nkey Enter\nkey Enter\nkey PgDn\nkey PgDn\nkey PgDn\nkey Enter\nkey Esc\n");
+               "key Enter\nkey Enter\nkey Enter\nkey Enter\nkey PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey Enter\nkey Esc\n");
     expect_ended(r);
     EXPECT_EQ(record(2, 346, 361), "KOPIE           ");
     EXPECT_EQ(record(2, 362, 366), "Q.407");
@@ -865,7 +865,7 @@ TEST_F(Kalon1Run, TheManagersRequestForANewPosition) {
     make_position("WAND NORD");
     const std::string lposn = slurp(plan() / "LPOSN");
     fs::remove_all(dir_ / "screens");
-    Ran r = kalon1("key Enter\nkey Enter\nkey Enter\nkey PgDn\nkey PgDn\nkey PgDn\n", {"--neu", "WAND OST"});
+    Ran r = kalon1("key Enter\nkey Enter\nkey Enter\nkey PgDn\nkey PgDn\nkey PgDn\nkey PgDn\n", {"--neu", "WAND OST"});
     expect_ended(r);
     EXPECT_EQ(record(2, 346, 361), "WAND OST        ");
     EXPECT_TRUE(fs::exists(plan() / "dat0002.000"));
@@ -884,6 +884,22 @@ TEST_F(Kalon1Run, TheManagersRequestForANewPosition) {
     // A name in use, or one the plan cannot hold, is refused by the manager.
     EXPECT_EQ(rzman({"start", root_, "KALON1.EXE", "--neu", "WAND OST"}).status, 2);
     EXPECT_EQ(rzman({"start", root_, "KALON1.EXE", "--neu", "W*"}).status, 2);
+    EXPECT_EQ(missing(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A component typed into the list of a new position (its name, Enter
+// through its type, sub-kind and partial-k flag) is one row of the stored
+// position; the list is left with PgDn and its closing stop.
+TEST_F(Kalon1Run, TheComponentListKeepsATypedComponent) {
+    Ran r = kalon1("text 1\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nkey Enter\nkey Enter\n"
+                   "text AUSSENWAND\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n"
+                   "key PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey Esc\n");
+    expect_ended(r);
+    EXPECT_NE(slurp(plan() / "dat0001.001").find("AUSSENWAND"), std::string::npos);
     EXPECT_EQ(missing(), "");
 }
 

@@ -192,8 +192,8 @@ TEST_F(KaloeTest, TheResumeScreenOffersTheStepsReached) {
     }
 }
 
-// Until the component input and the envelope have their screens, their
-// steps say so and pass the closing stop's code on.
+// Until the envelope has its screen, its step says so and passes the
+// closing stop's code on.
 TEST_F(KaloeTest, TheMissingStepsSaySoAndPassTheirCodeOn) {
     struct Case {
         std::string keys;
@@ -204,7 +204,7 @@ TEST_F(KaloeTest, TheMissingStepsSaySoAndPassTheirCodeOn) {
         kalo.mask_file(1) = Text<12>("KLNMAS.MSK");
         script(c.keys);
         int32_t code = -1;
-        kaloe_default_steps().step1(code);
+        kaloe_default_steps().step2(code);
         EXPECT_EQ(code, c.code) << c.keys;
         EXPECT_NE(cell_shadow()->dump_cells().find("nicht"), std::string::npos);
         EXPECT_EQ(missing_masks_, 0);
