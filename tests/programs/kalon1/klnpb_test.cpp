@@ -258,6 +258,23 @@ TEST_F(BalanceDisplayTest, ComparisonWithoutDataOrEvaluationShowsDashesAndNoVerd
     }
 }
 
+TEST_F(BalanceDisplayTest, ClearedVerdictTakesItsFrameAlong) {
+    // The volume taken away after a verdict was shown leaves the screen as
+    // if there had never been one: no frame around an empty verdict row.
+    auto without_volume = [this](bool verdict_before) {
+        fresh_screen();
+        small_house(0, 0x2);
+        labels(26);
+        if (verdict_before) draw(kKlnpbAll);
+        kalo.word(KALO::kWordStatus) = KALO::kStatusEnvelope;
+        draw(kKlnpbAll);
+        return pixels();
+    };
+    const std::vector<uint8_t> never = without_volume(false);
+    EXPECT_TRUE(without_volume(true) == never);
+    expect_nothing_missing();
+}
+
 TEST_F(BalanceDisplayTest, EqualValuesPassAndOneExceededValueFails) {
     // A permitted value met exactly: "<" and a pass. Q''_H within its limit
     // while Q'_H exceeds its own: a fail all the same.
