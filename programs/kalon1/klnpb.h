@@ -22,10 +22,12 @@
 // Layouts (balance_value9, balance_value6): see below. A value that is not
 // valid or not finite shows dashes of the field's width, never "NaN". When
 // the comparison cannot be made (volume or surfaces missing, or no
-// evaluation chosen, or a value that is not finite) both comparison rows
-// show " -----" and the verdict row is cleared (row 23 from column 48 to the
-// right edge, colour 2): the display never reads as a pass without an
-// evaluation that passed.
+// evaluation chosen, or a value that is not finite) the comparison rows
+// (20 and 21; under low internal temperatures 21) show " -----" at the two
+// value columns and a blank sign, and the verdict row is cleared (row 23
+// from column 48 to the right edge, colour 2) together with the frame of an
+// earlier verdict: the display never reads as a pass without an evaluation
+// that passed.
 #pragma once
 
 #include <cstdint>
