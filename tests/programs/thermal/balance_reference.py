@@ -116,12 +116,12 @@ def reduction(a, kind, rule, area):
     return a.c(rule)
 
 
-def credit(a, orient):
+def credit(a, orient, surfaces=SURFACES):
     if orient not in CREDIT_GROUP:
         return a.c(1.0)
     wall_o, window_os = CREDIT_GROUP[orient]
-    w = a.add(0.0, *[s[4] for s in SURFACES if s[1] == "wall" and s[3] == wall_o])
-    f = a.add(0.0, *[s[4] for s in SURFACES if s[1] == "window" and s[3] in window_os])
+    w = a.add(0.0, *[s[4] for s in surfaces if s[1] == "wall" and s[3] == wall_o])
+    f = a.add(0.0, *[s[4] for s in surfaces if s[1] == "window" and s[3] in window_os])
     if w <= 0.0001:
         return a.c(0.666667)
     if a.div(f, a.add(w, f)) > 0.66667:
@@ -130,14 +130,14 @@ def credit(a, orient):
 
 
 def balance(single, normal=True, method="solar", option17=None, reduce18=False, reduce19=False,
-            gains_by_volume=False, raised_gains=False):
+            gains_by_volume=False, raised_gains=False, surfaces=SURFACES, volume=VOLUME, envelope_area=AREA):
     a = Arith(single)
     sum_h, q_s = a.c(0.0), a.c(0.0)
     detail = []
-    for name, kind, rule, orient, area, k, g in SURFACES:
+    for name, kind, rule, orient, area, k, g in surfaces:
         f = reduction(a, kind, rule, area)
         if kind == "window" and normal:
-            u = credit(a, orient)
+            u = credit(a, orient, surfaces)
             supply, sf = SUPPLY[orient]
             if method == "solar":
                 q_s = a.add(q_s, a.mul(g, area, u, supply, 0.46))
@@ -150,14 +150,14 @@ def balance(single, normal=True, method="solar", option17=None, reduce18=False, 
         detail.append((name, f, h))
         sum_h = a.add(sum_h, h)
     q_t = a.mul(sum_h, 84.0 if normal else 30.0)
-    av = a.div(AREA, VOLUME)
+    av = a.div(envelope_area, volume)
     out = {"sum_h": sum_h, "q_t": q_t, "q_s": q_s, "detail": detail}
     if not normal:
-        out["qt_v"] = a.div(q_t, VOLUME)
+        out["qt_v"] = a.div(q_t, volume)
         out["qt_v_max"] = a.c(6.2) if av < a.c(0.2) else a.c(19.0) if av > 1.0 else a.add(a.mul(16.0, av), 3.0)
         return out
-    a_n = a.mul(0.32, VOLUME)
-    q_l = a.mul(a.mul(0.8, VOLUME), 0.8, 28.56)
+    a_n = a.mul(0.32, volume)
+    q_l = a.mul(a.mul(0.8, volume), 0.8, 28.56)
     if option17 is not None:
         q_l = a.mul(q_l, 0.8)
         if option17 > 65.1:
@@ -166,12 +166,12 @@ def balance(single, normal=True, method="solar", option17=None, reduce18=False, 
         q_l = a.mul(q_l, 0.95)
     if reduce19:
         q_l = a.mul(q_l, 0.8)
-    q_i = a.mul(8.0, VOLUME) if gains_by_volume else a.mul(25.0, a_n)
+    q_i = a.mul(8.0, volume) if gains_by_volume else a.mul(25.0, a_n)
     if raised_gains:
         q_i = a.mul(q_i, 1.25)
     q_h = a.sub(a.mul(0.9, a.add(q_t, q_l)), a.add(q_s, q_i))
     perm = a.add(13.82, a.mul(17.32, av))
-    out.update(a_n=a_n, q_l=q_l, q_i=q_i, q_h=q_h, qh_v=a.div(q_h, VOLUME), qh_v_max=perm,
+    out.update(a_n=a_n, q_l=q_l, q_i=q_i, q_h=q_h, qh_v=a.div(q_h, volume), qh_v_max=perm,
                qh_a=a.div(q_h, a_n), qh_a_max=a.div(perm, 0.32))
     return out
 
@@ -248,6 +248,103 @@ def show(title, single, double):
         print(f"  {key:9s} = {single[key]:.9g}  (double {double[key]:.9g})")
 
 
+# The small house of the envelope screen: 10 x 8 m, storey height 2.5 m; the
+# south wall from the area sheet, 10 x 2.5 less its 3 m2 window; a roof and a
+# ground slab of 80 m2; the volume 10 x 8 x 2.5 less a 1 x 2 x 2.5 deduction.
+# Ventilation system at 80 %; per-area evaluation (per volume as well in the
+# second set of cells).
+SMALL_WALL_K, SMALL_WINDOW_K, SMALL_WINDOW_G, SMALL_ROOF_K, SMALL_SLAB_K = 0.4, 1.6, 0.6, 0.25, 0.5
+SMALL_HOUSE = [
+    ("wall south, sheet", "wall", 1.0, 4, 10.0 * 2.5 - 2.0 * 1.5, SMALL_WALL_K, 0.0),
+    ("wall north", "wall", 1.0, 1, 25.0, SMALL_WALL_K, 0.0),
+    ("wall east", "wall", 1.0, 2, 20.0, SMALL_WALL_K, 0.0),
+    ("wall west", "wall", 1.0, 3, 18.5, SMALL_WALL_K, 0.0),
+    ("window south", "window", 1.0, 4, 3.0, SMALL_WINDOW_K, SMALL_WINDOW_G),
+    ("window west", "window", 1.0, 3, 1.5, SMALL_WINDOW_K, SMALL_WINDOW_G),
+    ("roof", "other", 1.0, 1, 80.0, SMALL_ROOF_K, 0.0),
+    ("ground slab", "slab", None, 1, 80.0, SMALL_SLAB_K, 0.0),
+]
+SMALL_VOLUME = 10.0 * 8.0 * 2.5 - 1.0 * 2.0 * 2.5
+SMALL_AREA = 250.0
+
+
+def fortran_f(v, w, d):
+    """(Fw.d): rounded half away from zero on the exact binary value, no zero
+    before the point, asterisks when it does not fit."""
+    from decimal import Decimal, ROUND_HALF_UP
+    q = Decimal(v).quantize(Decimal(1).scaleb(-d), rounding=ROUND_HALF_UP)
+    text = f"{abs(q):f}"
+    if text.startswith("0.") and d > 0:
+        text = text[1:]
+    if q < 0:
+        text = "-" + text
+    return text.rjust(w) if len(text) <= w else "*" * w
+
+
+def fortran_e(v, w, d):
+    """(Ew.d): .ddddE+xx."""
+    from decimal import Decimal, ROUND_HALF_UP
+    x = Decimal(v)
+    e = x.copy_abs().adjusted() + 1
+    m = x.copy_abs().scaleb(-e).quantize(Decimal(1).scaleb(-d), rounding=ROUND_HALF_UP)
+    if m >= 1:
+        e, m = e + 1, (m / 10).quantize(Decimal(1).scaleb(-d), rounding=ROUND_HALF_UP)
+    text = ("-" if x < 0 else "") + f"{m:f}"[1:] + ("E+" if e >= 0 else "E-") + f"{abs(e):02d}"
+    return text.rjust(w) if len(text) <= w else "*" * w
+
+
+def cell9(v):
+    return fortran_e(v, 9, 4) if v > 999999.0 else fortran_f(v, 9, 2)
+
+
+def cell6(v):
+    return fortran_e(v, 6, 1) if v > 999.0 else fortran_f(v, 6, 2)
+
+
+def small_house_cells(method, evaluation, option17=80.0):
+    """The cells of the balance display: (row, column) -> text; verdict 20 or 21."""
+    r = balance(True, method=method, option17=option17, gains_by_volume=(evaluation & 0x4) != 0,
+                surfaces=SMALL_HOUSE, volume=SMALL_VOLUME, envelope_area=SMALL_AREA)
+    perm, _ = permitted(f32(f32(SMALL_AREA) / f32(SMALL_VOLUME)))
+    perm_a = f32(perm / f32(0.32))
+    cells = {(16, 43): cell9(r["q_t"]), (16, 64): cell9(r["q_l"]), (17, 43): cell9(r["q_i"]),
+             (17, 64): cell9(r["q_s"]) if method == "solar" else " --------", (18, 64): cell9(r["q_h"])}
+    over = False
+    rows = []
+    if evaluation & 0x4:
+        rows.append((20 if evaluation & 0x2 else 21, r["qh_v"], perm))
+    if evaluation & 0x2:
+        rows.append((21, r["qh_a"], perm_a))
+    for row, value, limit in rows:
+        cells[(row, 45)], cells[(row, 52)], cells[(row, 53)] = cell6(value), ">" if value > limit else "<", fortran_f(limit, 6, 2)
+        over = over or value > limit
+    return cells, 21 if over else 20
+
+
+def small_house_low_cells():
+    """The cells under low internal temperatures: Q_T and Q'_T against its permitted value."""
+    r = balance(True, normal=False, surfaces=SMALL_HOUSE, volume=SMALL_VOLUME, envelope_area=SMALL_AREA)
+    _, limit = permitted(f32(f32(SMALL_AREA) / f32(SMALL_VOLUME)))
+    cells = {(18, 54): cell9(r["q_t"]), (21, 45): cell6(r["qt_v"]), (21, 52): ">" if r["qt_v"] > limit else "<",
+             (21, 53): fortran_f(limit, 6, 2)}
+    return cells, 21 if r["qt_v"] > limit else 20
+
+
+def show_small_house():
+    print(f"Small house: V = {f32(SMALL_VOLUME):.9g}, A = {SMALL_AREA}, A/V = {f32(f32(SMALL_AREA) / f32(SMALL_VOLUME)):.9g}")
+    for method, evaluation, option17 in (("solar", 0x2, 80.0), ("solar", 0x6, 80.0), ("keq", 0x2, 80.0),
+                                         ("keq", 0x6, 80.0), ("solar", 0x6, None)):
+        cells, verdict = small_house_cells(method, evaluation, option17)
+        ventilation = "ventilation system 80 %" if option17 else "no ventilation system"
+        print(f"  {method}, evaluation {evaluation:#x}, {ventilation}: verdict line {verdict}")
+        for (row, col), text in sorted(cells.items()):
+            print(f"    ({row:2d}, {col:2d}) \"{text}\"")
+    cells, verdict = small_house_low_cells()
+    print(f"  low internal temperatures: verdict line {verdict}")
+    for (row, col), text in sorted(cells.items()):
+        print(f"    ({row:2d}, {col:2d}) \"{text}\"")
+
+
 CASES = [
     ("A: normal, solar gains, gains 25 A_N x 1.25", dict(raised_gains=True)),
     ("B: normal, equivalent k, ventilation system 80 %, gains 8 V", dict(method="keq", option17=80.0,
@@ -269,3 +366,4 @@ if __name__ == "__main__":
     for av in (0.1, 0.19999, 0.2, 0.5, 0.8, 1.0, 1.02, 1.05, 1.06, 1.5):
         n, l = permitted(av)
         print(f"  {av:<8} {n:.9g} {l:.9g}")
+    show_small_house()
