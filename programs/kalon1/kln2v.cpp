@@ -182,6 +182,13 @@ void vol_restore(const VolumeCopy& copy) {
     kalo.vol_text = copy.text;
 }
 
+int32_t vol_given_check(int32_t kind, float v) {
+    if (!(v <= kGivenMax && v >= kGivenMin)) return -165;
+    if (kind == 1 && !(v > 0.0F)) return -3;
+    if (kind == 11 && !(std::fabs(v) > kTiny)) return -126;
+    return 0;
+}
+
 bool vol_sheet_passed(int32_t code) { return code == 1 && vol_count() > 0; }
 
 void K2vsum(const int32_t& col, const int32_t& row) {
@@ -202,7 +209,6 @@ constexpr int32_t kMaskTexts = 31;
 constexpr int32_t kHelpField = -23;
 constexpr int32_t kMsgNotPositive = -3;
 constexpr int32_t kMsgLeave = -36;
-constexpr int32_t kMsgDeductionZero = -126;
 constexpr int32_t kMsgGivenRange = -165;
 
 // Text lines of mask 31.
@@ -545,20 +551,13 @@ private:
 
     bool take_volume(float v) {
         const int32_t r = row_;
-        if (!(v <= kGivenMax && v >= kGivenMin)) {
-            Kpmeld(kMsgGivenRange);
-            value(r, Value::volume) = 0.0F;
+        const int32_t m = vol_given_check(kind_of(r), v);
+        if (m != 0) {
+            Kpmeld(m);
+            if (m == kMsgGivenRange) value(r, Value::volume) = 0.0F;
             return false;
         }
-        if (kind_of(r) == 1 && !(v > 0.0F)) {
-            Kpmeld(kMsgNotPositive);
-            return false;
-        }
-        if (kind_of(r) == 11 && !(std::fabs(v) > kTiny)) {
-            Kpmeld(kMsgDeductionZero);
-            return false;
-        }
-        value(r, Value::volume) = kind_of(r) == 11 ? -std::fabs(v) : v;
+        value(r, Value::volume) = vol_signed(kind_of(r), v);
         show_volume(r, srow_);
         sum();
         return true;

@@ -75,6 +75,12 @@ void vol_complete_new_row();
 int32_t vol_insert(int32_t r);
 int32_t vol_delete(int32_t r);
 
+// The check of a typed volume of a kind 1 or 11 row: 0, or -165 outside
+// -9999 to 99999 (also a value that is not a number), -3 for kind 1 not
+// above 0, -126 for kind 11 not above 0.0001 in size. A deduction is stored
+// negative (vol_signed).
+int32_t vol_given_check(int32_t kind, float v);
+
 // The checks of the way out forward: 0, -34 a row whose volume is below
 // 0.0001 in size (or not a finite number), -125 V below 0.0001. No rows: 0.
 int32_t vol_exit_check();

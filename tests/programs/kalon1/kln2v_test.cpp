@@ -98,6 +98,19 @@ TEST_F(VolumeRows, LayoutsSwitchToExponentFormsThatFit) {
     }
 }
 
+TEST_F(VolumeRows, TypedVolumesAreCheckedByKindAndRange) {
+    struct Case {
+        int32_t kind;
+        float v;
+        int32_t status;
+    };
+    for (const Case& c : std::vector<Case>{{1, 300, 0}, {1, 99999, 0}, {1, 99999.5F, -165}, {1, 0, -3}, {1, -5, -3},
+                                           {11, 50, 0}, {11, -50, 0}, {11, -9999, 0}, {11, -9999.5F, -165},
+                                           {11, 0.0001F, -126}, {11, -0.00005F, -126}, {1, kNaN, -165}, {11, kInf, -165}}) {
+        EXPECT_EQ(vol_given_check(c.kind, c.v), c.status) << c.kind << " " << c.v;
+    }
+}
+
 TEST_F(VolumeRows, InsertAndDeleteMoveRowsAndPrepareTheNewRowAfresh) {
     struct Case {
         const char* what;
@@ -269,6 +282,7 @@ protected:
             Lmfens(4, 2, 19, 77);
             Kln2v(code);
         });
+        EXPECT_TRUE(shell_.missing().empty());
         return code;
     }
     static std::string line(int32_t r) { return shown(kFirstRow + r - 1, 3, 74); }
@@ -315,7 +329,8 @@ TEST_F(Kln2vTest, AKindChangeSignsTheVolumeAtOnce) {
     kalo.word(KALO::kWordVolumes) = 1;
     row(1, 2, 10, 8, 2.5F, 1, 200, "Haus");
     run("key Enter\ntext Abzug-Quader\nkey Enter\nkey Esc\nkey Enter\n",
-        {{3, [] {
+        {{1, [] { save_picture("kln2v_kind_field"); }},
+         {3, [] {
               EXPECT_EQ(line(1), "   1 Haus                Abzug-Quader 10.000  8.000  2.500  1.00  -200.00");
               EXPECT_EQ(shown(kB, kSumCol, 28), " Volumen   V =   -200.00 m3");
           }}});
