@@ -296,6 +296,46 @@ constexpr const char* kHouse =
     "key Enter\nkey Enter\n";
 constexpr const char* kForward = "key PgDn\nkey PgDn\n";
 
+TEST_F(Kln2vTest, TheMasksPlaceEverythingInsideTheWindowWithoutOverlaps) {
+    const Text<12> file("KLNMAS.MSK");
+    ASSERT_EQ(rdmsk(file, 30), rdmsk_ok);
+    const int32_t p1 = mskpar(1), l = mskpar(2), p3 = mskpar(3), p5 = mskpar(5), w = mskpar(4) - 3;
+    const int32_t first = p1 + p3 + 2, b = p1 + p3 + p5 - 97, visible = p5 - 100;
+    EXPECT_EQ(first, kFirstRow);
+    EXPECT_EQ(b, kB);
+    // The list rows and row B inside the window (4, 2, 19 x 77), below its
+    // title strip and above its bottom line; the table's rows end above B.
+    EXPECT_GT(p1, 4);
+    EXPECT_EQ(first + visible - 1, b - 2);
+    EXPECT_LT(b, 4 + 19 - 1);
+    EXPECT_GE(l, 3);
+    EXPECT_LE(l + mskpar(4) - 1, 2 + 77 - 1);
+    // Row B from left to right: delete, insert, the sum, the label and the
+    // two evaluation buttons (or the empty field of 29), each ending before
+    // the next starts.
+    const std::vector<std::pair<int32_t, int32_t>> parts{{l + 1, 6},       {l + 7, 7},       {l + 15, 28},
+                                                         {l + w - 29, 11}, {l + w - 18, 9}, {l + w - 9, 10}};
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        EXPECT_GE(parts[i].first, parts[i - 1].first + parts[i - 1].second) << i;
+    }
+    EXPECT_LE(parts.back().first + parts.back().second - 1, l + mskpar(4) - 3);  // before the scroll bar
+    // The row's last field (the volume, 8 wide) ends before the scroll bar.
+    EXPECT_LE(l + 65 + 8 - 1, l + mskpar(4) - 3);
+
+    ASSERT_EQ(rdmsk(file, 31), rdmsk_ok);
+    EXPECT_EQ(msktxt(6).slice(16, 24), "         ");
+    std::vector<std::string> names;
+    for (int32_t i : {10, 11, 15, 16}) names.emplace_back(msktxt(i).slice(1, 12));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_NE(names[i], std::string(12, ' '));
+        for (std::size_t j = i + 1; j < names.size(); ++j) EXPECT_NE(names[i], names[j]);
+    }
+    // Pull-down 1 lists the same four names.
+    EXPECT_EQ(rdpull_area.value3[0], 4);
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(rdpull_area.texts[0][i].slice(1, 12), names[i]);
+    for (int32_t i : {1, 2, 3, 4, 5}) EXPECT_FALSE(msktxt(i).blank()) << i;
+}
+
 TEST_F(Kln2vTest, TheSmallHouseGivesV190AndLeavesForwardWithTheVolumeBit) {
     const std::string steps = std::string(kHouse) + kForward;
     const int32_t code = run(steps, {{0, [] {
