@@ -271,7 +271,11 @@ public:
                 continue;
             }
             key = end;
-            if (key == 1 && r == vol_count() + 1 && new_row_entered_) complete(r, row);
+            // Leaving forward from the new row keeps what was typed there
+            // when it gives a volume.
+            if (key == 1 && r == vol_count() + 1 && new_row_entered_ && std::fabs(value(r, Value::volume)) >= kTiny) {
+                complete(r, row);
+            }
             tabelle(key, line, row, state, key);
             if (key == 3) {
                 if (escape()) return 3;

@@ -491,6 +491,42 @@ TEST_F(Kln2vTest, LowTemperaturesShowAnEmptyFieldInPlaceOfTheEvaluation) {
     EXPECT_EQ(kalo.word(KALO::kWordEvaluation), 0);
 }
 
+TEST_F(Kln2vTest, LeavingForwardFromTheNewRowKeepsItWhenItGivesAVolume) {
+    struct Case {
+        const char* steps;
+        int32_t n;
+        float v;
+    };
+    const std::vector<Case> cases{
+        // 10 x 8 x 2.5, then PgDn in the count field: the row is kept.
+        {"text Haus\nkey Enter\nkey Enter\ntext 10\nkey Enter\ntext 8\nkey Enter\ntext 2.5\nkey Enter\n", 1, 200.0F},
+        // Only a text: no volume, the new row stays a new row.
+        {"text Haus\nkey Enter\n", 0, 0.0F},
+    };
+    for (const Case& c : cases) {
+        fresh_screen();
+        kalo.word(KALO::kWordNormalTemps) = 1;
+        const int32_t code = run(std::string(c.steps) + kForward);
+        EXPECT_EQ(code, 1) << c.steps;
+        EXPECT_EQ(kalo.word(KALO::kWordVolumes), c.n) << c.steps;
+        EXPECT_FLOAT_EQ(kalo.real(kRealV), c.v) << c.steps;
+    }
+}
+
+TEST_F(Kln2vTest, AKindOutsideTheSetShowsBlankUntilChosenAgain) {
+    kalo.word(KALO::kWordVolumes) = 1;
+    row(1, 7, 1, 1, 1, 1, 50, "Alt");
+    // Enter on the blank kind is refused; a typed name is taken.
+    run("key Enter\nkey Enter\ntext Quader\nkey Enter\nkey Esc\nkey Enter\n",
+        {{0, [] { EXPECT_EQ(shown(kFirstRow, kKindCol, 12), ""); }},
+         {2, [] { EXPECT_EQ(kalo.vol_kind(1), 7); }},
+         {4, [] {
+              EXPECT_EQ(kalo.vol_kind(1), 2);
+              EXPECT_EQ(shown(kFirstRow, kKindCol, 12), "Quader");
+          }}});
+    EXPECT_EQ(kalo.vol_kind(1), 7);  // Esc, "JA": as it was
+}
+
 // ---- bad input ---------------------------------------------------------------
 
 TEST_F(Kln2vTest, AFullTableShowsEveryRowAndPreparesNone) {
