@@ -129,6 +129,7 @@ TEST_F(VolumeRows, InsertAndDeleteMoveRowsAndPrepareTheNewRowAfresh) {
         {"delete the last row", 3, 3, false, 0, 2, {1, 2}},
         {"delete on the new row", 3, 4, false, -1, 3, {1, 2, 3}},
         {"delete from a full table", 100, 50, false, 0, 99, {}},
+        {"delete from 99 rows: the new row comes back", 99, 99, false, 0, 98, {}},
     };
     for (const Case& c : cases) {
         kalo.reset();
