@@ -7,7 +7,7 @@
 // calculation (the defaults of Klndat), 3 an existing one (the work file
 // "arb1" loaded, the resume screen first and last); any other state starts
 // on the data held in memory. A missing or empty "arb1" is a new
-// calculation; one that Klnl refuses is shown as message -170 and the
+// calculation; one that Klnl refuses is shown as message -177 and the
 // sequence is left at once (navigation 3, input step 0, so that nothing is
 // saved and no temporary save is offered). Every step and the resume screen leave their
 // navigation code in kalon1.navigation (1 and 4 go on, 2 and 5 go back, 3
@@ -47,7 +47,7 @@ void Kaloe(int32_t& status);
 void Ms0(int32_t& code, int32_t& step, const Text<12>& mask_file, const int32_t& mask);
 
 // The message of a work file that cannot be loaded (help stem "kalosn").
-inline constexpr int32_t kMsgWorkFileRefused = -170;
+inline constexpr int32_t kMsgWorkFileRefused = -177;
 
 // The masks of KLNMAS.MSK the sequence uses.
 inline constexpr int32_t kMaskResume = 500;
