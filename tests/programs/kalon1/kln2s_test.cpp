@@ -1,0 +1,395 @@
+// The summer check: the facade test, the facade number check, insert and
+// delete with their renumbering, the end checks, the area layout, the
+// change test, and the screen on masks 35 and 36.
+#include "programs/kalon1/kln2s.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "framework/screen/lmknop.cpp"
+#include "incl/tabelle.h"
+#include "kalon1_screen_fixture.h"
+
+namespace kalon1_test {
+namespace {
+
+constexpr int32_t kWindow = 1;  // g 0.6, z 1.0
+constexpr int32_t kWall = 2;
+constexpr int32_t kShaded = 3;  // g 0.7, z 1.0
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// A row: component, facade, kind, area (count 1, no dimensions).
+struct Row {
+    int32_t comp, facade, kind;
+    float area;
+};
+
+void components() {
+    kalo.word(KALO::kWordComponents) = 3;
+    const auto window = [](int32_t c, const char* name, float g) {
+        kalo.comp_name(c) = Text<23>(name);
+        kalo.kind_flags(c) = KALO::kKindWindow | KALO::kKindDefined;
+        kalo.type_bits(c) = KALO::type_bit(KALO::kTypeTransparent);
+        kalo.layer_value(c, 1, KALO::kLvWindowG) = g;
+        kalo.comp_value(c, KALO::kRField) = 1.0F;
+    };
+    window(kWindow, "FENSTER SUED", 0.6F);
+    window(kShaded, "FENSTER WEST", 0.7F);
+    kalo.comp_name(kWall) = Text<23>("AUSSENWAND");
+    kalo.kind_flags(kWall) = KALO::kKindWall | KALO::kKindDefined;
+    kalo.type_bits(kWall) = KALO::type_bit(1);
+}
+
+void table(const std::vector<Row>& rows) {
+    kalo.word(KALO::kWordFacades) = static_cast<int32_t>(rows.size());
+    int32_t f = 0;
+    for (const Row& r : rows) {
+        ++f;
+        kalo.facade_int(f, 1) = static_cast<int16_t>(r.comp);
+        kalo.facade_int(f, 2) = static_cast<int16_t>(r.facade);
+        kalo.facade_int(f, 3) = static_cast<int16_t>(r.kind);
+        kalo.facade_int(f, 4) = 1;
+        kalo.facade_value(f, 3) = r.area;
+    }
+}
+
+std::vector<int32_t> numbers() {
+    std::vector<int32_t> out;
+    for (int32_t f = 1; f <= kalo.word(KALO::kWordFacades); ++f) out.push_back(kalo.facade_int(f, 2));
+    return out;
+}
+
+class Kln2sTest : public Kalon1ScreenTest {
+protected:
+    void SetUp() override {
+        Kalon1ScreenTest::SetUp();
+        components();
+    }
+    // The screen in the window its caller opens; the code it returned.
+    int32_t run(std::string_view keys, std::map<int32_t, std::function<void()>> checks = {}) {
+        int32_t code = 0;
+        run_screen(keys, std::move(checks), [&code] {
+            Lmfens(4, 2, 19, 77);
+            Kln2s(code);
+        });
+        for (const MissingText& m : shell_.missing()) ADD_FAILURE() << "missing: " << m.text();
+        return code;
+    }
+};
+
+// ---- the facade test -----------------------------------------------------------
+
+TEST(K2sfas, PassesUnlessTheWindowShareTimesTheMeanGzExceedsAQuarter) {
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+        bool passes;
+    };
+    const std::vector<Case> cases = {
+        {"f 0.4 x gz 0.6 = 0.24", {{kWindow, 1, 1, 4.0F}, {kWall, 1, 1, 6.0F}}, true},
+        {"f 0.4 x gz 0.7 = 0.28", {{kShaded, 1, 1, 4.0F}, {kWall, 1, 1, 6.0F}}, false},
+        // f 0.381: 0.248 with the plain mean 0.65, 0.257 with the weighted 0.675.
+        {"the mean is weighted by area", {{kWindow, 1, 1, 1.0F}, {kShaded, 1, 1, 3.0F}, {kWall, 1, 1, 6.5F}}, false},
+        {"windows only: f 1 x 0.6", {{kWindow, 1, 1, 2.0F}}, false},
+        {"no window area", {{kWall, 1, 1, 6.0F}}, true},
+        {"a window and its deduction", {{kWindow, 1, 1, 2.0F}, {kWindow, 1, 11, -2.0F}, {kWall, 1, 1, 5.0F}}, true},
+        // Dividing first would fail both: f = 1.5 and f = 2 / 0.
+        {"window area below 0", {{kWindow, 1, 11, -3.0F}, {kWall, 1, 1, 1.0F}}, true},
+        {"facade area 0", {{kWindow, 1, 1, 2.0F}, {kWall, 1, 11, -2.0F}}, true},
+        {"other facades do not count", {{kWall, 1, 1, 100.0F}, {kWindow, 2, 1, 4.0F}, {kWall, 2, 1, 1.0F}}, false},
+        {"a component outside the list counts as opaque", {{kWindow, 1, 1, 4.0F}, {0, 1, 1, 6.0F}}, true},
+        {"a window area that is no number", {{kWindow, 1, 1, kNaN}, {kWall, 1, 1, 6.0F}}, true},
+    };
+    for (const Case& c : cases) {
+        kalo.reset();
+        components();
+        table(c.rows);
+        const int32_t facade = c.rows.back().facade;
+        EXPECT_EQ(K2sfas(facade), c.passes) << c.name;
+    }
+}
+
+// ---- the facade number ----------------------------------------------------------
+
+TEST(Kln2sArithmetic, FacadeNumbersRiseByAtMostOneAndFitTheRowsInUseBelow) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> facades;  // rows in use
+        int32_t r;
+        double value;
+        int32_t message;
+    };
+    const std::vector<Case> cases = {
+        {"row 1 is facade 1", {1}, 1, 1.0, 0},
+        {"row 1 of another facade", {1}, 1, 2.0, -167},
+        {"rounded to 1", {1}, 1, 1.4, 0},
+        {"an empty value", {1}, 1, -1.2e38, -167},
+        {"the number above", {1, 1}, 2, 1.0, 0},
+        {"one more than above", {1, 1}, 2, 2.0, 0},
+        {"two more than above", {1, 1}, 2, 3.0, -168},
+        {"below the number above", {1, 2, 2}, 3, 1.0, -168},
+        {"the row below is facade 1", {1, 1, 1}, 2, 2.0, -169},
+        {"the row below one more", {1, 1, 2}, 2, 1.0, 0},
+        // The slot after the last row holds the new row, a copy of the row
+        // being typed: it binds nothing.
+        {"the last row", {1, 1}, 2, 2.0, 0},
+        {"the new row", {1, 1}, 3, 2.0, 0},
+        {"a number too large", {1, 1}, 2, 1e30, -168},
+    };
+    for (const Case& c : cases) {
+        kalo.reset();
+        components();
+        std::vector<Row> rows;
+        for (int32_t n : c.facades) rows.push_back({kWindow, n, 1, 1.0F});
+        table(rows);
+        facade_prepare_row(static_cast<int32_t>(rows.size()) + 1);
+        EXPECT_EQ(facade_number_message(c.r, c.value), c.message) << c.name;
+    }
+}
+
+// ---- insert and delete ------------------------------------------------------------
+
+TEST(Kln2sArithmetic, DeleteRenumbersTheFacadesBelowARemovedOnlyRow) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> facades;
+        int32_t r;
+        std::vector<int32_t> after;
+        bool renumbered;
+    };
+    const std::vector<Case> cases = {
+        {"the only row of facade 2", {1, 2, 3, 3}, 2, {1, 2, 2}, true},
+        {"the only row of facade 1", {1, 2, 2}, 1, {1, 1}, true},
+        {"one of two rows", {1, 1, 2}, 1, {1, 2}, false},
+        {"the last row", {1, 2}, 2, {1}, false},
+        {"the only row", {1}, 1, {}, false},
+    };
+    for (const Case& c : cases) {
+        kalo.reset();
+        components();
+        std::vector<Row> rows;
+        for (int32_t n : c.facades) rows.push_back({kWall, n, 1, 1.0F});
+        table(rows);
+        facade_prepare_row(static_cast<int32_t>(rows.size()) + 1);
+        EXPECT_EQ(facade_delete(c.r), c.renumbered) << c.name;
+        EXPECT_EQ(numbers(), c.after) << c.name;
+    }
+}
+
+TEST(Kln2sArithmetic, InsertAndDeletePrepareTheNewRowAfresh) {
+    // Deleting the last row: the new row follows the row now last, not the
+    // removed one.
+    table({{kWindow, 1, 1, 4.0F}, {kWall, 2, 1, 6.0F}});
+    kalo.facade_value(3, 3) = 7.0F;  // typed into the new row, not taken
+    facade_delete(2);
+    EXPECT_EQ(kalo.word(KALO::kWordFacades), 1);
+    EXPECT_EQ(kalo.facade_int(2, 1), kWindow);
+    EXPECT_EQ(kalo.facade_int(2, 2), 1);
+    EXPECT_EQ(kalo.facade_value(2, 3), 0.0F);
+
+    // Insert doubles the current row; the new row is prepared from the
+    // row now last.
+    table({{kWindow, 1, 1, 4.0F}, {kWall, 1, 1, 6.0F}});
+    kalo.facade_value(3, 3) = 7.0F;
+    EXPECT_EQ(facade_insert(1), 0);
+    EXPECT_EQ(numbers(), (std::vector<int32_t>{1, 1, 1}));
+    EXPECT_EQ(kalo.facade_int(2, 1), kWindow);
+    EXPECT_EQ(kalo.facade_value(2, 3), 4.0F);
+    EXPECT_EQ(kalo.facade_int(4, 1), kWall);
+    EXPECT_EQ(kalo.facade_value(4, 3), 0.0F);
+
+    EXPECT_EQ(facade_insert(4), -2) << "on the new row";
+    table({});
+    EXPECT_EQ(facade_insert(1), -2) << "into an empty table";
+}
+
+TEST(Kln2sArithmetic, CountsAtTheEndOfTheTable) {
+    std::vector<Row> rows(98, Row{kWindow, 1, 1, 1.0F});
+    table(rows);
+    EXPECT_EQ(facade_insert(1), -4) << "98 rows";
+    // A work file may bring 100 rows: delete keeps inside the table.
+    rows.resize(100, Row{kWindow, 1, 1, 1.0F});
+    table(rows);
+    EXPECT_FALSE(facade_delete(100));
+    EXPECT_EQ(kalo.word(KALO::kWordFacades), 99);
+    facade_prepare_row(101);  // no slot: nothing happens
+    table(rows);
+    EXPECT_TRUE(facade_delete(1) == false && kalo.word(KALO::kWordFacades) == 99);
+}
+
+// ---- the end checks ------------------------------------------------------------------
+
+TEST(Kln2sArithmetic, EndChecksStopAtTheFirstFaultAndListTheFailingFacades) {
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+        int32_t message, facade;
+        std::vector<int32_t> failing;
+    };
+    const std::vector<Case> cases = {
+        {"an empty table", {}, 0, 0, {}},
+        {"a row without area", {{kWindow, 1, 1, 4.0F}, {kWall, 1, 1, 0.00005F}}, -129, 1, {}},
+        {"an area that is no number", {{kWindow, 1, 1, kNaN}}, -129, 1, {}},
+        {"an infinite area", {{kWindow, 1, 1, kInf}}, -129, 1, {}},
+        {"a table of one opaque row", {{kWall, 1, 1, 4.0F}}, -172, 1, {}},
+        {"facade 2 without a window", {{kWindow, 1, 1, 4.0F}, {kWall, 1, 1, 6.0F}, {kWall, 2, 1, 6.0F}}, -172, 2, {}},
+        {"a component outside the list", {{0, 1, 1, 4.0F}}, -172, 1, {}},
+        {"a window and its deduction", {{kWindow, 1, 1, 2.0F}, {kWindow, 1, 11, -2.0F}, {kWall, 1, 1, 5.0F}}, -175, 1,
+         {}},
+        {"the opaque rows sum to 0", {{kWindow, 1, 1, 2.0F}, {kWall, 1, 1, 3.0F}, {kWall, 1, 11, -3.0F}}, -175, 1, {}},
+        {"facade 2 fails", {{kWindow, 1, 1, 4.0F}, {kWall, 1, 1, 6.0F}, {kShaded, 2, 1, 4.0F}, {kWall, 2, 1, 6.0F}},
+         0, 0, {2}},
+        {"both fail", {{kWindow, 1, 1, 4.0F}, {kShaded, 2, 1, 4.0F}}, 0, 0, {1, 2}},
+        {"facades out of order",
+         {{kWindow, 2, 1, 1.0F}, {kWindow, 1, 1, 1.0F}, {kWall, 1, 1, 9.0F}, {kWall, 2, 1, 9.0F}}, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        kalo.reset();
+        components();
+        table(c.rows);
+        const FacadeEnd e = facade_end_checks();
+        EXPECT_EQ(e.message, c.message) << c.name;
+        EXPECT_EQ(e.facade, c.facade) << c.name;
+        EXPECT_EQ(e.failing, c.failing) << c.name;
+    }
+}
+
+// ---- layouts, signs and the change test -------------------------------------------------
+
+TEST(Kln2sArithmetic, AreaCellSwitchesToAnExponentThatFitsOutsideTheRange) {
+    EXPECT_EQ(facade_area_text(3.6F), "   3.60");
+    EXPECT_EQ(facade_area_text(9999.0F), "9999.00");
+    EXPECT_EQ(facade_area_text(-999.0F), "-999.00");
+    EXPECT_EQ(facade_area_text(10000.0F), ".10E+05");
+    EXPECT_EQ(facade_area_text(-1000.0F), "-.1E+04");
+    EXPECT_EQ(facade_area_text(-990000.0F), "-.1E+07");
+    EXPECT_EQ(facade_area_text(kNaN), "-------");
+
+    EXPECT_FLOAT_EQ(facade_dimension_area(2, 2.0F, 1.2F, 1.5F), 3.6F);
+    EXPECT_FLOAT_EQ(facade_dimension_area(2, 3.0F, 1.2F, 1.5F), 5.4F);
+    EXPECT_FLOAT_EQ(facade_dimension_area(12, 3.0F, 1.2F, 1.5F), -5.4F);
+    EXPECT_EQ(facade_signed_area(11, 5.0F), -5.0F);
+    EXPECT_EQ(facade_signed_area(1, -5.0F), 5.0F);
+    EXPECT_EQ(facade_signed_area(12, -5.0F), -5.0F);
+}
+
+TEST(Kln2sArithmetic, TheTableCountsAsChangedBeyondAThousandth) {
+    components();
+    table({{kWindow, 1, 1, 4.0F}, {kWall, 1, 1, kNaN}});
+    const FacadeCopy copy = facade_copy();
+    EXPECT_FALSE(facade_changed(copy));
+    kalo.facade_value(1, 3) = 4.0005F;
+    EXPECT_FALSE(facade_changed(copy));
+    kalo.facade_value(1, 3) = 4.002F;
+    EXPECT_TRUE(facade_changed(copy));
+    facade_restore(copy);
+    EXPECT_FALSE(facade_changed(copy));
+    kalo.facade_int(2, 3) = 11;
+    EXPECT_TRUE(facade_changed(copy));
+    facade_restore(copy);
+    kalo.facade_value(2, 3) = 1.0F;
+    EXPECT_TRUE(facade_changed(copy)) << "a number where there was none";
+    facade_restore(copy);
+    kalo.word(KALO::kWordFacades) = 1;
+    EXPECT_TRUE(facade_changed(copy));
+}
+
+// ---- the screen -------------------------------------------------------------------------
+
+// Mask 35: x = 3, the header lines end on row 7, list row k on row 8 + k,
+// the buttons on row 20.
+constexpr int32_t kX = 3;
+constexpr int32_t kFirstRow = 9;
+constexpr int32_t kButtonRow = 20;
+
+TEST_F(Kln2sTest, AnEmptyTableGetsRowOnePreparedAndEscLeavesWithoutAQuestion) {
+    const int32_t code = run("key Esc", {{0, [] {
+                                              EXPECT_EQ(shown(kFirstRow, kX + 1, 3), " =>");
+                                              EXPECT_EQ(shown(kFirstRow, kX + 6, 2), " 1");
+                                              EXPECT_EQ(shown(kFirstRow, kX + 9, 24), " FENSTER SUED");
+                                              EXPECT_EQ(shown(kFirstRow, kX + 34, 1), "F");
+                                              EXPECT_EQ(shown(kFirstRow, kX + 36, 12), "Fläche");
+                                              EXPECT_EQ(shown(kButtonRow, kX + 1, 6), "Lösch.");
+                                              EXPECT_EQ(shown(kButtonRow, kX + 7, 7), " Einfg.");
+                                              save_picture("kln2s-empty");
+                                          }}});
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(kalo.word(KALO::kWordFacades), 0);
+    EXPECT_EQ(kalo.word(KALO::kWordSummerDone), 0);
+    EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(Kln2sTest, ATypedRowIsAppendedAndEscAsksBeforeItIsDiscarded) {
+    // Row 1: facade 1, the window, an area of 4; then Esc: "NEIN" goes on in
+    // the table, "JA" restores the empty table.
+    const std::string e = "key Enter\n";
+    const int32_t code = run(e + e + e + "text 4\n" + e + "key Esc\nkey Esc\nkey Esc\nkey Enter\n",
+                             {{5, [] {
+                                   EXPECT_EQ(kalo.word(KALO::kWordFacades), 1);
+                                   EXPECT_EQ(kalo.facade_value(1, 3), 4.0F);
+                                   EXPECT_EQ(shown(kFirstRow, kX + 1, 3), "  1");
+                                   EXPECT_EQ(shown(kFirstRow + 1, kX + 1, 3), " =>");
+                                   save_picture("kln2s-row");
+                               }}});
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(kalo.word(KALO::kWordFacades), 0);
+    EXPECT_EQ(shown_entries(), (std::vector<int32_t>{-36, -36}));
+}
+
+TEST_F(Kln2sTest, AWrongFacadeNumberIsRefusedAndAskedAgain) {
+    const int32_t code = run("text 2\nkey Enter\nkey Esc\n");
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(kalo.facade_int(1, 2), 1);
+    EXPECT_EQ(shown_entries(), (std::vector<int32_t>{-167}));
+}
+
+TEST_F(Kln2sTest, AFailingFacadeIsPromptedAndTheCheckCountsAsNotDone) {
+    table({{kWindow, 1, 1, 4.0F}, {kWall, 1, 1, 6.0F}, {kShaded, 2, 1, 4.0F}, {kWall, 2, 1, 6.0F}});
+    const int32_t code = run("key PgDn\nkey PgDn\nkey Enter\n", {{2, [] {
+                                                                   EXPECT_EQ(shown(22, 54, 2), " 2");
+                                                                   save_picture("kln2s-prompt");
+                                                               }}});
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(shown_entries(), (std::vector<int32_t>{-174}));
+    EXPECT_EQ(kalo.word(KALO::kWordSummerDone), 0);
+}
+
+TEST_F(Kln2sTest, PassingFacadesCountAsDone) {
+    table({{kWindow, 1, 1, 4.0F}, {kWall, 1, 1, 6.0F}});
+    EXPECT_EQ(run("key PgDn\nkey PgDn\n"), 1);
+    EXPECT_TRUE(shown_.empty());
+    EXPECT_EQ(kalo.word(KALO::kWordSummerDone), 1);
+}
+
+TEST_F(Kln2sTest, AFacadeWithoutWindowSendsTheUserBackIntoTheTable) {
+    table({{kWindow, 1, 1, 4.0F}, {kWall, 2, 1, 6.0F}});
+    EXPECT_EQ(run("key PgDn\nkey PgDn\nkey Enter\nkey Esc\n",
+                  {{2, [] { EXPECT_EQ(shown(22, 31, 2), " 2"); }}}),
+              3);
+    EXPECT_EQ(shown_entries(), (std::vector<int32_t>{-172}));
+}
+
+TEST_F(Kln2sTest, BadRowsFromAFileAreDrawnAndLeftAsTheyAre) {
+    table({{0, 1, 1, kNaN}, {kWindow, 3, 7, kInf}, {kWall, -5, 12, -2.0E6F}, {60, 2, 1, 5.0F}});
+    const FacadeCopy copy = facade_copy();
+    EXPECT_EQ(run("key Esc", {{0, [] { save_picture("kln2s-bad"); }}}), 3);
+    EXPECT_FALSE(facade_changed(copy));
+}
+
+TEST_F(Kln2sTest, FullTablesShowEveryRowAndNoNewRow) {
+    for (const int32_t n : {99, 100}) {
+        fresh_screen();
+        components();
+        table(std::vector<Row>(static_cast<std::size_t>(n), Row{kWindow, 1, 1, 1.0F}));
+        const FacadeCopy copy = facade_copy();
+        EXPECT_EQ(run("key Esc"), 3) << n;
+        EXPECT_FALSE(facade_changed(copy)) << n;
+        EXPECT_EQ(tabelle_area.lines, n) << n;
+    }
+}
+
+}  // namespace
+}  // namespace kalon1_test
