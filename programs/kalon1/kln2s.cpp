@@ -270,7 +270,7 @@ bool facade_changed(const FacadeCopy& c) {
             // A cell that was or became no number counts as changed unless
             // both are none.
             const float now = fv(f, k), then = c.values[f - 1][k - 1];
-            if (std::isnan(now) && std::isnan(then)) continue;
+            if (now == then || (std::isnan(now) && std::isnan(then))) continue;
             if (!(std::fabs(now - then) <= kChanged)) return true;
         }
     }
@@ -666,7 +666,10 @@ private:
 
     int32_t field_area(int32_t r, int32_t row) {
         if (dims(r)) {
-            fv(r, kArea) = facade_dimension_area(fi(r, kKind), fi(r, kCount), fv(r, kLength), fv(r, kWidth));
+            // Drawing alone changes nothing: a row from a file keeps its area
+            // until its dimensions are edited.
+            if (flag_ == 2)
+                fv(r, kArea) = facade_dimension_area(fi(r, kKind), fi(r, kCount), fv(r, kLength), fv(r, kWidth));
             show_area(r, row);
             return 4;
         }

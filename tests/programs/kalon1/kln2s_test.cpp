@@ -293,6 +293,10 @@ TEST(Kln2sArithmetic, TheTableCountsAsChangedBeyondAThousandth) {
     kalo.facade_value(2, 3) = 1.0F;
     EXPECT_TRUE(facade_changed(copy)) << "a number where there was none";
     facade_restore(copy);
+    kalo.facade_value(2, 1) = kInf;
+    const FacadeCopy infinite = facade_copy();
+    EXPECT_FALSE(facade_changed(infinite)) << "the same infinity";
+    facade_restore(copy);
     kalo.word(KALO::kWordFacades) = 1;
     EXPECT_TRUE(facade_changed(copy));
 }
@@ -333,10 +337,15 @@ TEST_F(Kln2sTest, ATypedRowIsAppendedAndEscAsksBeforeItIsDiscarded) {
                                    EXPECT_EQ(shown(kFirstRow, kX + 1, 3), "  1");
                                    EXPECT_EQ(shown(kFirstRow + 1, kX + 1, 3), " =>");
                                    save_picture("kln2s-row");
-                               }}});
+                               }},
+                              {6, [] {
+                                   EXPECT_EQ(cells(18, 27, 8), "   JA   ");
+                                   save_picture("kln2s-question");
+                               }},
+                              {7, [] { EXPECT_EQ(kalo.word(KALO::kWordFacades), 1) << "NEIN keeps the row"; }},
+                              {8, [] { EXPECT_EQ(cells(18, 27, 8), "   JA   "); }}});
     EXPECT_EQ(code, 3);
     EXPECT_EQ(kalo.word(KALO::kWordFacades), 0);
-    EXPECT_EQ(shown_entries(), (std::vector<int32_t>{-36, -36}));
 }
 
 TEST_F(Kln2sTest, AWrongFacadeNumberIsRefusedAndAskedAgain) {
@@ -350,10 +359,10 @@ TEST_F(Kln2sTest, AFailingFacadeIsPromptedAndTheCheckCountsAsNotDone) {
     table({{kWindow, 1, 1, 4.0F}, {kWall, 1, 1, 6.0F}, {kShaded, 2, 1, 4.0F}, {kWall, 2, 1, 6.0F}});
     const int32_t code = run("key PgDn\nkey PgDn\nkey Enter\n", {{2, [] {
                                                                    EXPECT_EQ(shown(22, 54, 2), " 2");
+                                                                   EXPECT_EQ(shown(22, 5, 26), "Nicht nachgewiesen ist die");
                                                                    save_picture("kln2s-prompt");
                                                                }}});
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(shown_entries(), (std::vector<int32_t>{-174}));
     EXPECT_EQ(kalo.word(KALO::kWordSummerDone), 0);
 }
 
@@ -367,9 +376,11 @@ TEST_F(Kln2sTest, PassingFacadesCountAsDone) {
 TEST_F(Kln2sTest, AFacadeWithoutWindowSendsTheUserBackIntoTheTable) {
     table({{kWindow, 1, 1, 4.0F}, {kWall, 2, 1, 6.0F}});
     EXPECT_EQ(run("key PgDn\nkey PgDn\nkey Enter\nkey Esc\n",
-                  {{2, [] { EXPECT_EQ(shown(22, 31, 2), " 2"); }}}),
+                  {{2, [] {
+                       EXPECT_EQ(shown(22, 31, 2), " 2");
+                       EXPECT_EQ(shown(22, 5, 25), "Ohne Fenster ist Fassade");
+                   }}}),
               3);
-    EXPECT_EQ(shown_entries(), (std::vector<int32_t>{-172}));
 }
 
 TEST_F(Kln2sTest, BadRowsFromAFileAreDrawnAndLeftAsTheyAre) {
