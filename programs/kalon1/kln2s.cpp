@@ -344,7 +344,7 @@ private:
     void draw_buttons() {
         Lmknop(x_ + 7, button_row_, 7, text(kLineInsert).slice(1, 7), 2, 0);
         Lmknop(x_ + 1, button_row_, 6, text(kLineDelete).slice(1, 6), 3, 0);
-        Lmtief(button_row_, x_ + w_ - 58, 58, "");
+        Lmtief(button_row_, x_ + w_ - 58, 58, std::string(58, ' '));
     }
     bool hit(int32_t line, int32_t col, int32_t len, int32_t hot) {
         int32_t c = 0, h = 0;
