@@ -115,7 +115,7 @@ float facade_dimension_area(int32_t kind, float count, float length, float width
 }
 
 std::string facade_area_text(float area) {
-    if (std::isnan(area)) return "-------";
+    if (!std::isfinite(area)) return "-------";
     if (area >= kAreaLow && area <= kAreaHigh) return fmt_line("(F7.2)", area);
     return fmt_line(area < 0.0F ? "(E7.1)" : "(e7.2)", area);
 }
@@ -424,7 +424,6 @@ private:
     bool dims(int32_t r) const { return by_dimensions(kalo.facade_int(r, kKind)); }
     bool edited(int32_t r, int32_t f) const {
         if (f >= Field::length && f <= Field::count) return dims(r);
-        if (f == Field::area) return !dims(r);
         return true;
     }
     int32_t next(int32_t r, int32_t f) const {
@@ -671,7 +670,8 @@ private:
             if (flag_ == 2)
                 fv(r, kArea) = facade_dimension_area(fi(r, kKind), fi(r, kCount), fv(r, kLength), fv(r, kWidth));
             show_area(r, row);
-            return 4;
+            // Shown, not edited: in the edit pass the row is complete here.
+            return flag_ == 2 ? 0 : 4;
         }
         float& area = fv(r, kArea);
         if (flag_ == 2 && !(area >= kAreaLow && area <= kAreaHigh)) {

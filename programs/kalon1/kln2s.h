@@ -66,7 +66,7 @@ float facade_dimension_area(int32_t kind, float count, float length, float width
 float facade_signed_area(int32_t kind, float area);
 // The area cell: "(F7.2)" inside -999..9999, else an exponent form of 7
 // characters that fits the sign ("(e7.2)", "(E7.1)" below 0); dashes for a
-// value that is not a number.
+// value that is not a finite number.
 std::string facade_area_text(float area);
 
 // Prepares slot r as the new row: with a row above, its component, facade

@@ -3,6 +3,7 @@
 // change test, and the screen on masks 35 and 36.
 #include "programs/kalon1/kln2s.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -267,6 +268,7 @@ TEST(Kln2sArithmetic, AreaCellSwitchesToAnExponentThatFitsOutsideTheRange) {
     EXPECT_EQ(facade_area_text(-1000.0F), "-.1E+04");
     EXPECT_EQ(facade_area_text(-990000.0F), "-.1E+07");
     EXPECT_EQ(facade_area_text(kNaN), "-------");
+    EXPECT_EQ(facade_area_text(kInf), "-------");
 
     EXPECT_FLOAT_EQ(facade_dimension_area(2, 2.0F, 1.2F, 1.5F), 3.6F);
     EXPECT_FLOAT_EQ(facade_dimension_area(2, 3.0F, 1.2F, 1.5F), 5.4F);
@@ -348,6 +350,43 @@ TEST_F(Kln2sTest, ATypedRowIsAppendedAndEscAsksBeforeItIsDiscarded) {
     EXPECT_EQ(kalo.word(KALO::kWordFacades), 0);
 }
 
+TEST_F(Kln2sTest, DimensionsGiveTheAreaAndADeductionStoresItNegative) {
+    struct Case {
+        const char* name;
+        int32_t kind;
+        std::string keys;
+        float area;
+        const char* cell;
+    };
+    const std::string e = "key Enter\n";
+    const std::vector<Case> cases = {
+        // Facade, component, kind, length and width kept; the count 3.
+        {"a count of 3", 2, e + e + e + e + e + "text 3\n" + e, 5.4F, "   5.40"},
+        {"a positive area typed for a deduction", 11, e + e + e + "text 5\n" + e, -5.0F, "  -5.00"},
+    };
+    for (const Case& c : cases) {
+        fresh_screen();
+        components();
+        table({{kWindow, 1, c.kind, 3.6F}, {kWall, 1, 1, 10.0F}});
+        if (c.kind == 2) {
+            kalo.facade_int(1, 4) = 2;
+            kalo.facade_value(1, 1) = 1.2F;
+            kalo.facade_value(1, 2) = 1.5F;
+        } else {
+            kalo.facade_value(1, 3) = -3.6F;
+        }
+        const auto taken = static_cast<int32_t>(std::count(c.keys.begin(), c.keys.end(), '\n'));
+        // Esc asks; JA puts the table back.
+        EXPECT_EQ(run(c.keys + "key Esc\nkey Enter\n", {{taken, [&c] {
+                                                             EXPECT_FLOAT_EQ(kalo.facade_value(1, 3), c.area) << c.name;
+                                                             EXPECT_EQ(shown(kFirstRow, kX + 66, 7), c.cell) << c.name;
+                                                         }}}),
+                  3)
+            << c.name;
+        EXPECT_FLOAT_EQ(kalo.facade_value(1, 3), c.kind == 2 ? 3.6F : -3.6F) << c.name;
+    }
+}
+
 TEST_F(Kln2sTest, AWrongFacadeNumberIsRefusedAndAskedAgain) {
     const int32_t code = run("text 2\nkey Enter\nkey Esc\n");
     EXPECT_EQ(code, 3);
@@ -386,7 +425,13 @@ TEST_F(Kln2sTest, AFacadeWithoutWindowSendsTheUserBackIntoTheTable) {
 TEST_F(Kln2sTest, BadRowsFromAFileAreDrawnAndLeftAsTheyAre) {
     table({{0, 1, 1, kNaN}, {kWindow, 3, 7, kInf}, {kWall, -5, 12, -2.0E6F}, {60, 2, 1, 5.0F}});
     const FacadeCopy copy = facade_copy();
-    EXPECT_EQ(run("key Esc", {{0, [] { save_picture("kln2s-bad"); }}}), 3);
+    EXPECT_EQ(run("key Esc", {{0, [] {
+                                  EXPECT_EQ(shown(kFirstRow, kX + 66, 7), "-------");
+                                  EXPECT_EQ(shown(kFirstRow + 1, kX + 36, 12), "") << "a kind outside the four";
+                                  EXPECT_EQ(shown(kFirstRow + 2, kX + 66, 7), "-.2E+07");
+                                  save_picture("kln2s-bad");
+                              }}}),
+              3);
     EXPECT_FALSE(facade_changed(copy));
 }
 
