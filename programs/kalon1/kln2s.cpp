@@ -704,15 +704,13 @@ private:
 
     // A press of one of the buttons; true when the table changed.
     bool buttons(int32_t r) {
-        int32_t ms = 0;
-        Lmgpma(0, mask_item_state, ms);
         if (hit(kLineDelete, x_ + 1, 6, 3)) {
             if (is_new(r)) {
                 Kpmeld(kMsgDeleteNewRow);
                 return false;
             }
-            const bool renumbered = facade_delete(r);
-            after_change(r, renumbered);
+            facade_delete(r);
+            after_change();
             return true;
         }
         if (hit(kLineInsert, x_ + 7, 7, 2)) {
@@ -721,16 +719,18 @@ private:
                 Kpmeld(status);
                 return false;
             }
-            after_change(r, false);
+            after_change();
             return true;
         }
         return false;
     }
 
-    // The table takes the new count and draws its rows again.
-    void after_change(int32_t, bool) {
+    // The table takes the new count and draws its rows again, with the
+    // renumbered facades.
+    void after_change() {
+        constexpr int32_t kNewCount = 10;
         int32_t line = table_lines(), row = row_of_current_, key = 0;
-        tabelle(line, line, row, flag_, key);
+        tabelle(kNewCount, line, row, flag_, key);
         flag_ = 1;
     }
 

@@ -311,6 +311,47 @@ constexpr int32_t kX = 3;
 constexpr int32_t kFirstRow = 9;
 constexpr int32_t kButtonRow = 20;
 
+// The cells the screen derives from masks 35 and 36 lie in the window at
+// (4, 2, 19 x 77) without overlaps; the kind texts are distinct in 12 and
+// are the entries of pull-down 1.
+TEST_F(Kln2sTest, MasksGiveCellsInsideTheWindowAndDistinctKinds) {
+    ASSERT_EQ(rdmsk(Text<12>("KLNMAS.MSK"), 35), rdmsk_ok);
+    const int32_t x = mskpar(2), w = mskpar(4) - 3;
+    const int32_t visible = mskpar(5) - 100;
+    const int32_t first = mskpar(1) + mskpar(3) + 2;
+    const int32_t buttons = mskpar(1) + mskpar(3) + mskpar(5) - 97;
+    EXPECT_EQ(x, kX);
+    EXPECT_EQ(first, kFirstRow);
+    EXPECT_EQ(buttons, kButtonRow);
+    EXPECT_GE(visible, 1);
+    EXPECT_LT(first + visible - 1, buttons) << "the rows end above the buttons";
+    EXPECT_LE(buttons, 4 + 19 - 2) << "the window's rows 21 and 22 stay for the prompts";
+    // Row cells and button-row cells: [first column, width].
+    const std::vector<std::pair<int32_t, int32_t>> row = {{x + 1, 3},  {x + 6, 2},  {x + 9, 24}, {x + 34, 1},
+                                                          {x + 36, 12}, {x + 49, 6}, {x + 56, 6}, {x + 63, 2},
+                                                          {x + 66, 7}};
+    const std::vector<std::pair<int32_t, int32_t>> bottom = {{x + 1, 6}, {x + 7, 7}, {x + w - 58, 58}};
+    for (const auto* cells : {&row, &bottom}) {
+        int32_t end = 0;
+        for (const auto& [col, len] : *cells) {
+            EXPECT_GT(col, end) << col;
+            EXPECT_GE(col, 3);
+            end = col + len - 1;
+        }
+        EXPECT_LE(end, 2 + 77 - 3) << "inside the frame and left of the scroll bar";
+    }
+    ASSERT_EQ(rdmsk(Text<12>("KLNMAS.MSK"), 36), rdmsk_ok);
+    std::vector<std::string> kinds;
+    for (int32_t l = 3; l <= 6; ++l) {
+        const std::string k(msktxt(l).slice(1, 12));
+        EXPECT_EQ(std::count(kinds.begin(), kinds.end(), k), 0) << k;
+        kinds.push_back(k);
+        EXPECT_EQ(std::string(rdpull_area.texts[0][static_cast<std::size_t>(l - 3)].slice(1, 12)), k);
+    }
+    EXPECT_EQ(rdpull_area.value3[0], 4);
+    EXPECT_NE(msktxt(7).slice(1, 1), msktxt(8).slice(1, 1));
+}
+
 TEST_F(Kln2sTest, AnEmptyTableGetsRowOnePreparedAndEscLeavesWithoutAQuestion) {
     const int32_t code = run("key Esc", {{0, [] {
                                               EXPECT_EQ(shown(kFirstRow, kX + 1, 3), " =>");
@@ -384,6 +425,35 @@ TEST_F(Kln2sTest, DimensionsGiveTheAreaAndADeductionStoresItNegative) {
                   3)
             << c.name;
         EXPECT_FLOAT_EQ(kalo.facade_value(1, 3), c.kind == 2 ? 3.6F : -3.6F) << c.name;
+    }
+}
+
+TEST_F(Kln2sTest, DeleteAndInsertByTheirHotKeys) {
+    struct Case {
+        const char* name;
+        std::string keys;
+        std::vector<int32_t> facades;
+        const char* second_name;
+    };
+    const std::vector<Case> cases = {
+        // Row 1 is the only row of facade 1: facade 2 becomes 1.
+        {"delete", "key alt+S\n", {1}, ""},
+        {"insert", "key alt+E\n", {1, 1, 2}, " FENSTER SUED"},
+    };
+    for (const Case& c : cases) {
+        fresh_screen();
+        components();
+        table({{kWindow, 1, 1, 4.0F}, {kWall, 2, 1, 6.0F}});
+        EXPECT_EQ(run(c.keys + "key Esc\nkey Enter\n", {{1, [&c] {
+                                                             EXPECT_EQ(numbers(), c.facades) << c.name;
+                                                             EXPECT_EQ(shown(kFirstRow + 1, kX + 9, 24),
+                                                                       c.second_name)
+                                                                 << c.name;
+                                                             save_picture(std::string("kln2s-") + c.name);
+                                                         }}}),
+                  3)
+            << c.name;
+        EXPECT_EQ(numbers(), (std::vector<int32_t>{1, 2})) << c.name << ": JA puts the table back";
     }
 }
 
