@@ -14,6 +14,7 @@
 #include "framework/screen/lmstat.h"
 #include "framework/screen/rdmsk.h"
 #include "incl/mpull.h"
+#include "incl/tabelle.h"
 #include "programs/kalon1/rdpull.h"
 #include "programs/thermal_screen/klnpom.h"
 
@@ -729,9 +730,27 @@ private:
     // renumbered facades.
     void after_change() {
         constexpr int32_t kNewCount = 10;
+        const int32_t before = tabelle_area.lines;
         int32_t line = table_lines(), row = row_of_current_, key = 0;
+        if (line == before) {
+            // 99 rows became 98: the new row takes the freed line; the rows
+            // are drawn again from the current one.
+            Lmfill(tabelle_area.first + tabelle_area.rows, x_ + 5, 1, w_ - 4, 2);
+            flag_ = 1;
+            return;
+        }
         tabelle(kNewCount, line, row, flag_, key);
-        flag_ = 1;
+        // The table moved the rows; their numbers and facades are written
+        // again.
+        for (int32_t k = 1; k <= tabelle_area.rows; ++k) {
+            const int32_t r = tabelle_area.above + k;
+            if (r > table_lines()) break;
+            const int32_t at = tabelle_area.first + k;
+            const int32_t keep = row_of_current_;
+            draw_number(r, at);
+            row_of_current_ = keep;
+            if (!is_new(r)) Lmprin(6, 5, x_ + 6, at, 2, fmt_line("(I2)", fi(r, kNumber)), 1);
+        }
     }
 
     // ---- leaving ---------------------------------------------------------------

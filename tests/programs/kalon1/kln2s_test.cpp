@@ -444,8 +444,12 @@ TEST_F(Kln2sTest, DeleteAndInsertByTheirHotKeys) {
         fresh_screen();
         components();
         table({{kWindow, 1, 1, 4.0F}, {kWall, 2, 1, 6.0F}});
-        EXPECT_EQ(run(c.keys + "key Esc\nkey Enter\n", {{1, [&c] {
+        // Checked while Esc asks: the rows are drawn again by then.
+        EXPECT_EQ(run(c.keys + "key Esc\nkey Enter\n", {{2, [&c] {
                                                              EXPECT_EQ(numbers(), c.facades) << c.name;
+                                                             EXPECT_EQ(shown(kFirstRow + 2, kX + 1, 3),
+                                                                       c.facades.size() == 3 ? "  3" : "")
+                                                                 << c.name;
                                                              EXPECT_EQ(shown(kFirstRow + 1, kX + 9, 24),
                                                                        c.second_name)
                                                                  << c.name;
