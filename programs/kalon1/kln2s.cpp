@@ -213,7 +213,8 @@ FacadeEnd facade_end_checks() {
     }
     for (int32_t number : facades) {
         bool window = false;
-        for (int32_t f = 1; f <= n && !window; ++f) window = fi(f, kNumber) == number && facade_transparent(fi(f, kComp));
+        for (int32_t f = 1; f <= n && !window; ++f)
+            window = fi(f, kNumber) == number && facade_transparent(fi(f, kComp));
         if (!window) {
             out.message = kPromptNoWindow;
             out.facade = number;

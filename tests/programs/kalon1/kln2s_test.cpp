@@ -461,6 +461,19 @@ TEST_F(Kln2sTest, DeleteAndInsertByTheirHotKeys) {
     }
 }
 
+TEST_F(Kln2sTest, TabTakesTheValueOfTheRowAbove) {
+    table({{kWindow, 1, 1, 4.0F}});
+    // Row 1 passed with Enter; on the new row Tab in the area takes row 1's.
+    const std::string e = "key Enter\n";
+    const std::string keys = e + e + e + e + e + e + e + "key Tab\nkey Esc\nkey Enter\n";
+    EXPECT_EQ(run(keys, {{8, [] {
+                              EXPECT_EQ(kalo.word(KALO::kWordFacades), 2);
+                              EXPECT_EQ(kalo.facade_value(2, 3), 4.0F);
+                          }}}),
+              3);
+    EXPECT_EQ(kalo.word(KALO::kWordFacades), 1);
+}
+
 TEST_F(Kln2sTest, AWrongFacadeNumberIsRefusedAndAskedAgain) {
     const int32_t code = run("text 2\nkey Enter\nkey Esc\n");
     EXPECT_EQ(code, 3);
@@ -471,10 +484,10 @@ TEST_F(Kln2sTest, AWrongFacadeNumberIsRefusedAndAskedAgain) {
 TEST_F(Kln2sTest, AFailingFacadeIsPromptedAndTheCheckCountsAsNotDone) {
     table({{kWindow, 1, 1, 4.0F}, {kWall, 1, 1, 6.0F}, {kShaded, 2, 1, 4.0F}, {kWall, 2, 1, 6.0F}});
     const int32_t code = run("key PgDn\nkey PgDn\nkey Enter\n", {{2, [] {
-                                                                   EXPECT_EQ(shown(22, 54, 2), " 2");
-                                                                   EXPECT_EQ(shown(22, 5, 26), "Nicht nachgewiesen ist die");
-                                                                   save_picture("kln2s-prompt");
-                                                               }}});
+                                 EXPECT_EQ(shown(22, 54, 2), " 2");
+                                 EXPECT_EQ(shown(22, 5, 26), "Nicht nachgewiesen ist die");
+                                 save_picture("kln2s-prompt");
+                             }}});
     EXPECT_EQ(code, 1);
     EXPECT_EQ(kalo.word(KALO::kWordSummerDone), 0);
 }
