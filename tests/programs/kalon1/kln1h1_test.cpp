@@ -564,5 +564,152 @@ TEST_F(FacadeScreenTest, Mask58ShowsTheOrientationRowsOfAnAlteration) {
     EXPECT_EQ(messages(), std::vector<int32_t>{-47});  // 0.9 x 0.3 above 0.25
 }
 
+
+// ---- the prompts ------------------------------------------------------------------
+
+class PromptTest : public Kln1h1Test {
+protected:
+    // The list mask as the component list leaves it (mask 11 of the input
+    // masks), when the mask file holds none yet.
+    void list_mask() {
+        const fs::path file = drive_.root() / "KLNMAS.MSK";
+        std::string masks = testfiles::slurp(file);
+        if (masks.find("\r\n   11 ") != std::string::npos) return;
+        const std::size_t at = masks.find("#\r\n   16 ");
+        ASSERT_NE(at, std::string::npos);
+        masks.insert(at, "#\r\n   11 Liste\r\n    0*\r\n 0 0 1 10\r\nListe\r\n");
+        testfiles::spit(file, masks);
+    }
+};
+
+// Every prompt's window covers the cells of its values, which its text
+// leaves blank.
+TEST_F(PromptTest, EachPromptLeavesTheCellsOfItsValuesBlankInsideItsWindow) {
+    struct Place {
+        int32_t col, row, width;
+    };
+    struct Case {
+        int32_t message;
+        std::vector<Place> values;
+    };
+    const std::vector<Case> cases{
+        {-54, {{42, 22, 3}}},   {-55, {{36, 21, 23}}}, {-89, {{35, 21, 2}, {25, 22, 5}, {51, 22, 5}}},
+        {-91, {{33, 20, 2}}},   {-131, {{37, 22, 2}}}, {-139, {{49, 22, 3}}},
+        {-150, {{40, 22, 3}}},  {-151, {{24, 22, 5}, {50, 22, 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        fresh_screen();
+        mpull.help_text = c.message;
+        Lmhelp(1);  // the text window on the mask, as the prompts show it
+        mpull.help_text = 0;
+        for (const Place& p : c.values) {
+            EXPECT_EQ(shown(p.row, p.col, p.width), "") << p.col << "/" << p.row;
+            for (int32_t col = p.col - 1; col <= p.col + p.width; ++col) {
+                EXPECT_EQ(cell(p.row, col).bg, 18) << "outside the window: " << col << "/" << p.row;
+            }
+        }
+        expect_nothing_missing();
+    }
+}
+
+// A window without the area the simplified method needs: prompt -150 with
+// the number in its window, then the window detail in its frame; the area
+// typed there stays, the equivalent k is computed anew, the list goes on.
+TEST_F(PromptTest, Prompt150OpensTheWindowDetailAndTheListIsShownAgain) {
+    list_mask();
+    record_messages();
+    kalo.word(KALO::kWordSimplified) = 1;
+    count(1);
+    window(1, "Fenster", 1.3F, 0.0F, 2.0F);
+    int32_t result = -1;
+    run_screen("key Enter\nkey Enter\nkey Enter\nkey Enter\ntext 2.5\nkey Enter\nkey PgDn\n",
+               {{0,
+                 [] {
+                     EXPECT_EQ(shown(22, 40, 3), "  1");
+                     EXPECT_EQ(colours(22, 42), "17/18");
+                     EXPECT_EQ(shown(22, 5, 35), "Bitte die Fläche des Fensters Nr.");
+                     save_picture("kln1h1_prompt150");
+                 }},
+                {1, [] { EXPECT_EQ(shown(8, 21, 36), "  Kennwerte des Fensters, Bauteil  1"); }}},
+               [&] { Kln1h1(result); });
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(told_.empty());
+    EXPECT_FLOAT_EQ(kalo.layer_value(1, 1, KALO::kLvWindowArea), 2.5F);
+    EXPECT_FLOAT_EQ(kalo.comp_value(1, KALO::kK), 1.3F - 0.6F * 2.4F);
+    EXPECT_EQ(std::string(msktxt(1).view()).substr(0, 5), "Liste");  // mask 11 read again
+    EXPECT_TRUE(shell_.missing().empty());
+    // Now the list passes.
+    EXPECT_EQ(check(), 0);
+}
+
+// A prompt of the check through the screen: the number in its cells.
+TEST_F(PromptTest, ABlankNameIsPromptedWithTheComponentNumber) {
+    count(12);
+    for (int32_t c = 1; c <= 12; ++c) wall(c, ("Wand " + std::to_string(c)).c_str());
+    kalo.comp_name(12) = Text<23>();
+    int32_t result = -1;
+    run_screen("key Enter\n",
+               {{0,
+                 [] {
+                     EXPECT_EQ(shown(22, 42, 3), " 12");
+                     EXPECT_EQ(colours(22, 43), "17/18");
+                     EXPECT_EQ(shown(21, 5, 28), "Ein Bauteil hat keinen Namen");
+                 }}},
+               [&] { Kln1h1(result); });
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(shell_.missing().empty());
+}
+
+// ---- the masks --------------------------------------------------------------------
+
+// Every text and place the two screens draw lies inside their frames, and
+// the places the values take are blank in the mask texts.
+TEST_F(Kln1h1Test, Masks57And58KeepTheirPlacesFreeInsideTheirFrames) {
+    struct Piece {
+        int32_t line, dx, dy, len;
+        std::vector<std::pair<int32_t, int32_t>> free;  // characters from, to
+    };
+    const std::vector<Piece> rows{{1, 0, 0, 66, {{20, 27}, {63, 66}}},
+                                  {2, 0, 2, 66, {{20, 27}, {63, 66}}},
+                                  {3, 0, 4, 66, {{20, 27}, {63, 66}}}};
+    std::vector<Piece> m57 = rows;
+    m57.push_back({6, 2, 10, 50, {{39, 46}}});
+    m57.push_back({7, 2, 11, 50, {{39, 46}}});
+    m57.push_back({8, 9, 13, 50, {{31, 38}}});
+    m57.push_back({9, 9, 14, 50, {{31, 38}}});
+    m57.push_back({10, 2, 8, 28, {}});
+    struct Mask {
+        int32_t number, top, left, rows, cols;
+        std::vector<Piece> pieces;
+    };
+    for (const Mask& m : std::vector<Mask>{{57, 3, 4, 19, 72, m57}, {58, 4, 4, 9, 72, rows}}) {
+        SCOPED_TRACE(m.number);
+        ASSERT_EQ(rdmsk(kalo.mask_file(1), m.number), rdmsk_ok);
+        const int32_t x = mskpar(1), y = mskpar(2);
+        std::vector<std::string> grid(25, std::string(81, ' '));
+        for (const Piece& p : m.pieces) {
+            const int32_t row = y + p.dy, col = x + p.dx;
+            EXPECT_GT(row, m.top) << p.line;
+            EXPECT_LT(row, m.top + m.rows - 1) << p.line;
+            EXPECT_GT(col, m.left) << p.line;
+            EXPECT_LT(col + p.len - 1, m.left + m.cols - 1) << p.line;
+            const std::string text(msktxt(p.line).view());
+            for (const auto& [from, to] : p.free) {
+                EXPECT_EQ(text.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1)),
+                          std::string(static_cast<std::size_t>(to - from + 1), ' '))
+                    << "line " << p.line;
+            }
+            for (int32_t i = 0; i < p.len; ++i) {
+                char& cell = grid[static_cast<std::size_t>(row)][static_cast<std::size_t>(col + i)];
+                EXPECT_EQ(cell, ' ') << "overlap at " << row << "/" << col + i;
+                cell = 'x';
+            }
+        }
+        EXPECT_EQ(std::string(msktxt(4).view()).substr(0, 8), "--------");
+    }
+    expect_nothing_missing();
+}
+
 }  // namespace
 }  // namespace kalon1_test
