@@ -73,6 +73,8 @@ constexpr int32_t kRealA = 80;
 constexpr int32_t kRealV = 81;
 
 int32_t word(int32_t k) { return kalo.word(k); }
+// A quotient of values from a file may not be a number: it is stored as 0.
+float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0F; }
 float& real(int32_t k) { return kalo.real(k); }
 
 bool is_window(int32_t c) { return kalo.has_kind(c, KALO::kKindWindow); }
@@ -304,7 +306,8 @@ private:
         real(kRatio[i]) = window_ratio(window_area(f), real(kOpaqueArea[i]));
         show_ratio(f);
     }
-    // An orientation row: its ratio, or the placeholder and a ratio of 0.
+    // An orientation row: its ratio, or the placeholder; a row without
+    // windows has a ratio of 0.
     void draw_row(int32_t f) {
         const int32_t row = row_of(f);
         if (active(f)) {
@@ -312,7 +315,7 @@ private:
             Lmprin(6, 5, x_ + 19, row, 8, fmt_line("(F8.2)", real(kOpaqueArea[static_cast<std::size_t>(f - 1)])), 1);
             return;
         }
-        real(kRatio[static_cast<std::size_t>(f - 1)]) = 0.0F;
+        if (!(window_area(f) > kMinFacadeWindow)) real(kRatio[static_cast<std::size_t>(f - 1)]) = 0.0F;
         placeholder(x_ + 19, row, 8);
         placeholder(x_ + 62, row, 4);
     }
@@ -510,7 +513,7 @@ void window_sums(bool with_k) {
 float mean_window_k() {
     const float s = real(18) + real(32) + real(16) + real(17);
     if (!(s > 0.0F)) return 0.0F;
-    return (real(19) + real(20) + real(21) + real(33)) / s;
+    return finite_or_zero((real(19) + real(20) + real(21) + real(33)) / s);
 }
 
 void Fenmit() {
@@ -546,7 +549,7 @@ void Fenmit() {
 
 float window_ratio(float window, float opaque) {
     const float sum = window + opaque;
-    return sum > 0.0F ? window / sum : 0.0F;
+    return sum > 0.0F ? finite_or_zero(window / sum) : 0.0F;
 }
 
 void summer_means() {
@@ -563,7 +566,7 @@ void summer_means() {
     for (int32_t code = 1; code <= 3; ++code) {
         const std::size_t i = static_cast<std::size_t>(code - 1);
         const float divisor = real(kWindowArea[static_cast<std::size_t>(code)]);
-        real(kMeanGZ[i]) = divisor > 0.0F ? sum[i] / divisor : 0.0F;
+        real(kMeanGZ[i]) = divisor > 0.0F ? finite_or_zero(sum[i] / divisor) : 0.0F;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "programs/kalon1/kln1h1.h"
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -409,6 +410,11 @@ TEST_F(Kln1h1Test, TheMeanGzIsFormedOverTheWindowsOfItsDivisor) {
     EXPECT_FLOAT_EQ(kalo.real(26), (0.6F * 2.0F * 0.5F + 0.4F * 2.0F) / 4.0F);
     EXPECT_EQ(kalo.real(27), 0.0F);
     EXPECT_EQ(kalo.real(36), 0.0F);
+    // An area that is not a number leaves no mean that is not one.
+    kalo.layer_value(2, 1, KALO::kLvWindowArea) = std::numeric_limits<float>::infinity();
+    window_sums(false);
+    summer_means();
+    EXPECT_EQ(kalo.real(26), 0.0F);
 }
 
 TEST_F(Kln1h1Test, TheSummerTestFailsAboveAProductOf025PerOrientation) {
@@ -426,6 +432,9 @@ TEST_F(Kln1h1Test, TheSummerTestFailsAboveAProductOf025PerOrientation) {
     }
     EXPECT_EQ(window_ratio(0.0F, 0.0F), 0.0F);
     EXPECT_FLOAT_EQ(window_ratio(4.0F, 16.0F), 0.2F);
+    // Values from a file that are not numbers give no ratio.
+    EXPECT_EQ(window_ratio(std::numeric_limits<float>::infinity(), 1.0F), 0.0F);
+    EXPECT_EQ(window_ratio(std::numeric_limits<float>::quiet_NaN(), 1.0F), 0.0F);
 }
 
 // The permitted demand follows the balance: held at A/V 0.2 and 1.05.
@@ -541,6 +550,18 @@ TEST_F(FacadeScreenTest, Mask57EndCodesNegativeAreasTheButtonAndTheVolumeCheck) 
         EXPECT_EQ(kalo.word(KALO::kWordAreaVolumeEntered), c.values_after);
         EXPECT_FLOAT_EQ(kalo.real(11), c.east);
     }
+}
+
+// Without the summer check mask 57 asks for no facade: the rows with
+// windows keep their ratios, the rows without get 0, no summer test runs.
+TEST_F(FacadeScreenTest, Mask57WithoutTheSummerCheckAsksNothingAndTestsNothing) {
+    simplified_house();
+    kalo.word(KALO::kWordWindowOption) = 0;
+    kalo.real(24) = 0.9F;
+    run("key Enter\n", {{0, [] { EXPECT_EQ(shown(6, kField, 8), "--------"); }}}, [] { Fenqot(); });
+    EXPECT_FLOAT_EQ(kalo.real(24), 0.9F);
+    EXPECT_EQ(kalo.real(35), 0.0F);
+    EXPECT_TRUE(told_.empty());
 }
 
 TEST_F(FacadeScreenTest, Mask58ShowsTheOrientationRowsOfAnAlteration) {
