@@ -230,13 +230,6 @@ void transmission(int32_t n) {
     if (sum_h == 0.0f) R(kRealSumH) = 0.0001f;
 }
 
-// Permitted Q'_H under normal internal temperatures.
-float permitted_per_volume(float av) {
-    if (av < 0.2f) return 17.284f;
-    if (av > 1.05f) return 32.0059967f;
-    return 13.82f + 17.32f * av;
-}
-
 // Permitted Q'_T under low internal temperatures.
 float permitted_transmission(float av) {
     if (av < 0.2f) return 6.2f;
@@ -356,4 +349,10 @@ void Klnb() {
     if (R(12) + R(23) > 0.0f) R(25) = R(23) / (R(12) + R(23));
     const float wall = R(10) + R(11) + R(12) + R(30);
     if (wall >= 0.0001f && wall + R(2) > 0.0f) R(28) = R(2) / (wall + R(2));
+}
+
+float permitted_per_volume(float av) {
+    if (av < 0.2f) return 17.284f;
+    if (av > 1.05f) return 32.0059967f;
+    return 13.82f + 17.32f * av;
 }

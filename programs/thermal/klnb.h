@@ -39,3 +39,8 @@
 #pragma once
 
 void Klnb();
+
+// The permitted Q'_H (kWh per m³ of heated volume) under normal internal
+// temperatures for the ratio A/V: 13.82 + 17.32 A/V, held at its values for
+// 0.2 below and 1.05 above.
+float permitted_per_volume(float av);

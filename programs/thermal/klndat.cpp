@@ -12,6 +12,9 @@ void Klndat() {
     kalo.word(KALO::kWordNormalTemps) = 1;
     kalo.word(KALO::kWordAreaRows) = 1;
     kalo.word(KALO::kWordEvaluation) = 0x2;
+    // A new calculation is in the current coding: nothing of it is
+    // converted as data of an old file.
+    kalo.word(KALO::kWordVersion) = kWorkfileVersion;
     kalo.real(80) = 0.0f;
     kalo.real(81) = 0.0f;
 

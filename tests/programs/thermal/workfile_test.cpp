@@ -702,6 +702,7 @@ TEST_F(Workfile, NewCalculationDefaults) {
         int32_t expected = 0;
         if (w == 12 || w == 13 || w == 14 || w == 31 || w == 33 || w == 34) expected = 1;
         if (w == 16) expected = 0x2;
+        if (w == KALO::kWordVersion) expected = kWorkfileVersion;  // current coding
         EXPECT_EQ(kalo.word(w), expected) << w;
     }
     EXPECT_EQ(kalo.real(80), 0.0f);
