@@ -592,14 +592,11 @@ class PromptTest : public Kln1h1Test {
 protected:
     // The list mask as the component list leaves it (mask 11 of the input
     // masks), when the mask file holds none yet.
-    void list_mask() {
-        const fs::path file = drive_.root() / "KLNMAS.MSK";
-        std::string masks = testfiles::slurp(file);
-        if (masks.find("\r\n   11 ") != std::string::npos) return;
-        const std::size_t at = masks.find("#\r\n   16 ");
-        ASSERT_NE(at, std::string::npos);
-        masks.insert(at, "#\r\n   11 Liste\r\n    0*\r\n 0 0 1 10\r\nListe\r\n");
-        testfiles::spit(file, masks);
+    // The list's mask 11, line 1: what the current mask holds once the
+    // list's mask is read again.
+    std::string list_mask() {
+        rdmsk("KLNMAS.MSK", 11);
+        return std::string(msktxt(1).view());
     }
 };
 
@@ -638,7 +635,7 @@ TEST_F(PromptTest, EachPromptLeavesTheCellsOfItsValuesBlankInsideItsWindow) {
 // the number in its window, then the window detail in its frame; the area
 // typed there stays, the equivalent k is computed anew, the list goes on.
 TEST_F(PromptTest, Prompt150OpensTheWindowDetailAndTheListIsShownAgain) {
-    list_mask();
+    const std::string list_line = list_mask();
     record_messages();
     kalo.word(KALO::kWordSimplified) = 1;
     count(1);
@@ -658,7 +655,7 @@ TEST_F(PromptTest, Prompt150OpensTheWindowDetailAndTheListIsShownAgain) {
     EXPECT_TRUE(told_.empty());
     EXPECT_FLOAT_EQ(kalo.layer_value(1, 1, KALO::kLvWindowArea), 2.5F);
     EXPECT_FLOAT_EQ(kalo.comp_value(1, KALO::kK), 1.3F - 0.6F * 2.4F);
-    EXPECT_EQ(std::string(msktxt(1).view()).substr(0, 5), "Liste");  // mask 11 read again
+    EXPECT_EQ(std::string(msktxt(1).view()), list_line);  // mask 11 read again
     EXPECT_TRUE(shell_.missing().empty());
     // Now the list passes.
     EXPECT_EQ(check(), 0);
