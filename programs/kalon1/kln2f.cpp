@@ -654,6 +654,9 @@ private:
     // Escape: after changes the user is asked first; true to leave.
     bool escape() {
         if (!sheet_changed(kalo, i_, s_)) return true;
+        // The question's buttons open no choice list.
+        mpull.requested_kind = 0;
+        mpull.list_size = 0;
         Lmpaco(0);
         if (Kpjane(15, 17, 5, 45, kMsgDiscard)) return true;
         Lmpaco(1);

@@ -435,7 +435,12 @@ TEST_F(Kln2fScreenTest, EscapeAfterAChangeAsksAndNoReturnsToTheSheet) {
     kalo.area_value(1, 4) = 12.0F;
     const KALO before = kalo;
     sheet(1, "text Neu\nkey Enter\nkey Esc\nkey Esc\nkey Esc\nkey Enter",
-          {{3, [] { EXPECT_EQ(shown(17, 20, 36), "Verlassen und Änderungen verwerfen?"); }},
+          {{3,
+            [] {
+                EXPECT_EQ(shown(16, 20, 36), "Die Eingaben wurden geändert.");
+                EXPECT_EQ(shown(17, 20, 36), "Verlassen und Änderungen verwerfen?");
+                save_picture("kln2f_discard");
+            }},
            {4, [] { EXPECT_EQ(shown(8, 7, 19), "Neu"); }}});
     EXPECT_TRUE(kalo == before) << "yes leaves without the change";
 }
