@@ -392,6 +392,14 @@ constexpr int32_t kBitsAll = 0x5E, kBitsRow = 0x54, kBitsArea = 0x5C, kBitsOptio
 
 void balance(int32_t bits) { Klnpb(bits); }
 
+// A frame of four lines in colour 10 around the cells (top, left) to (bottom, right).
+void frame(int32_t top, int32_t left, int32_t bottom, int32_t right) {
+    Lmumra(top, left, top, right, 0, 4, 0, 4, 10, 1);
+    Lmumra(top, left, bottom, left, 0, 4, 0, -3, 10, 1);
+    Lmumra(bottom, left, bottom, right, 0, -3, 0, -3, 10, 1);
+    Lmumra(top, right, bottom, right, 0, 4, 0, -3, 10, 1);
+}
+
 class Envelope {
 public:
     explicit Envelope(int32_t& code) : code_(code) {}
@@ -411,8 +419,7 @@ public:
         }
         if (!build(true)) return 3;
         if (!any_transparent()) word(KALO::kWordFacades) = word(KALO::kWordSummerDone) = 0;
-        int32_t line = env_rows_shown(), row = 0, state = 0, key = 0;
-        (void)line;
+        int32_t &row = trow_, &state = tstate_, &key = tkey_;
         for (;;) {
             tabelle(3, line_, row, state, key);
             const int32_t r = std::clamp(line_, 1, std::max(env_rows_shown(), 1));
@@ -489,7 +496,7 @@ private:
         if (!kalo.normal_temps()) {
             Lmfill(20, 38, 3, 42, 2);
             rdmsk(kalo.mask_file(1), kMaskLowCompare);
-            Lmumra(20, 38, 22, 79, 0, 0, 0, 0, 10, 1);
+            frame(20, 38, 22, 79);
             return;
         }
         const int32_t ev = word(KALO::kWordEvaluation), st = word(KALO::kWordStatus);
@@ -497,10 +504,10 @@ private:
         Lmfill(19, 38, 4, 42, 2);
         if (missing || (ev & 0x6) == 0x6) {
             rdmsk(kalo.mask_file(1), kMaskBoth);
-            Lmumra(19, 38, 22, 79, 0, 0, 0, 0, 10, 1);
+            frame(19, 38, 22, 79);
         } else {
             rdmsk(kalo.mask_file(1), (ev & 0x2) != 0 ? kMaskPerArea : kMaskPerVolume);
-            Lmumra(20, 38, 22, 79, 0, 0, 0, 0, 10, 1);
+            frame(20, 38, 22, 79);
         }
     }
 
@@ -514,8 +521,10 @@ private:
         w_ = mskpar(4) - 3;
         visible_ = p5;
         line_ = env_rows_shown();
-        int32_t row = 0, state = 0, key = 0;
-        tabelle(0, line_, row, state, key);
+        trow_ = 0;
+        tstate_ = 0;
+        tkey_ = 0;
+        tabelle(0, line_, trow_, tstate_, tkey_);
         if (line_b) Lmumra(b_, l_ + 1, b_, w_ + 2, 0, 0, 0, 0, 10, 1);
         texts();
         env_prepare_new_row();
@@ -960,6 +969,7 @@ private:
     int32_t& code_;
     std::array<Text<80>, 24> line21_;
     int32_t l_ = 0, b_ = 0, w_ = 0, visible_ = 0, line_ = 0;
+    int32_t trow_ = 0, tstate_ = 0, tkey_ = 0;  // the table routine's row, state and key
     int32_t state_ = 1, new_state_ = 0;
     int32_t row_ = 0, srow_ = 0;
     float typed_ = 0.0F;

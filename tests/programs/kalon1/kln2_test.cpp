@@ -5,13 +5,17 @@
 #include "programs/kalon1/kln2.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "framework/files/layout.h"
+#include "framework/screen/lmknop.h"
+#include "kalon1_screen_fixture.h"
 
 namespace kalon1_test {
 namespace {
@@ -26,7 +30,7 @@ void component(int32_t c, int32_t t, bool window = false) {
     kalo.comp_name(c) = Text<23>("BAUTEIL " + std::to_string(c));
 }
 // Surface s of component c with area a and m sheet rows from row first.
-void surface(int32_t s, int32_t c, float a, int32_t first = 1, int32_t m = 0) {
+void put_surface(int32_t s, int32_t c, float a, int32_t first = 1, int32_t m = 0) {
     kalo.surf_word(s, KALO::kSurfComponent) = c;
     kalo.surf_word(s, KALO::kSurfType) = K2typ(c);
     kalo.surf_word(s, KALO::kSurfClass) = 1;
@@ -43,7 +47,7 @@ void surfaces(int32_t n, const std::vector<int32_t>& rows = {}) {
     int32_t first = 1;
     for (int32_t s = 1; s <= n; ++s) {
         const int32_t m = s <= static_cast<int32_t>(rows.size()) ? rows[static_cast<std::size_t>(s - 1)] : 0;
-        surface(s, 1, static_cast<float>(s), first, m);
+        put_surface(s, 1, static_cast<float>(s), first, m);
         for (int32_t r = 0; r < m; ++r) kalo.area_value(first + r, 4) = static_cast<float>(s * 100 + r);
         first += m;
     }
@@ -99,7 +103,7 @@ TEST_F(EnvelopeRows, AnUnusableComponentListIsToldAndNeverCopiedIntoTheNewRow) {
 
     // Row n built of the locked component: the new row takes the first usable.
     kalo.word(KALO::kWordSurfaces) = 1;
-    surface(1, 2, 5.0F);
+    put_surface(1, 2, 5.0F);
     env_prepare_new_row();
     EXPECT_EQ(kalo.surf_word(2, KALO::kSurfComponent), 3);
     EXPECT_EQ(kalo.surf_word(2, KALO::kSurfType), 6);
@@ -368,6 +372,80 @@ TEST_F(EnvelopeRows, ExitNotesFollowTheSharesTheMeanKAndTheOptions) {
     kalo.word(KALO::kWordNormalTemps) = 0;
     kalo.word(KALO::kWordWindowOption) = 0;
     EXPECT_EQ(env_exit_notes(), std::vector<int32_t>{});
+}
+
+}  // namespace
+}  // namespace kalon1_test
+
+
+namespace kalon1_test {
+namespace {
+
+// Places (mask 20: L = 2, first list row 6, button row B = 13).
+constexpr int32_t kFirst = 6, kB = 13;
+
+class Kln2Test : public Kalon1ScreenTest {
+protected:
+    void SetUp() override {
+        Kalon1ScreenTest::SetUp();
+        kalo.word(KALO::kWordNormalTemps) = 1;
+        component(1, 1);
+        kalo.comp_name(1) = Text<23>("AUSSENWAND");
+        component(2, 5, true);
+        kalo.comp_name(2) = Text<23>("FENSTER HOLZ");
+        kalo.layer_value(2, 1, KALO::kLvWindowG) = 0.6F;
+        kalo.comp_value(2, KALO::kRField) = 1.0F;
+        component(3, 6);
+        kalo.comp_name(3) = Text<23>("DACH");
+        kalo.word(KALO::kWordVolumes) = 1;
+        kalo.vol_kind(1) = 1;
+        kalo.vol_value(1, 4) = 200.0F;
+        kalo.word(KALO::kWordStatus) = KALO::kStatusVolume;
+        kalo.word(KALO::kWordEvaluation) = 2;
+        surfaces(3);
+        env_set_component(2, 2);
+        kalo.surf_word(2, KALO::kSurfOrient) = 4;
+        env_set_component(3, 3);
+        kalo.surf_text(1) = Text<15>("WAND NORD");
+        kalo.surf_value(1, 1) = 25.0F;
+        kalo.surf_value(2, 1) = 4.0F;
+        kalo.surf_value(3, 1) = 80.0F;
+    }
+    int32_t run(std::string_view steps, std::map<int32_t, std::function<void()>> checks = {}) {
+        int32_t code = -1;
+        run_screen(steps, std::move(checks), [&code] { Kln2(code); });
+        EXPECT_TRUE(shell_.missing().empty()) << shell_.missing().size();
+        return code;
+    }
+    static std::string line(int32_t r) { return shown(kFirst + r - 1, 3, 72); }
+};
+
+TEST_F(Kln2Test, OpensWithTheRowsTheValuesAndTheNewRowAndLeavesWithEsc) {
+    const int32_t code = run("key Esc\n", {{0, [] {
+                                                EXPECT_EQ(line(1).substr(0, 3), "  1");
+                                                EXPECT_NE(line(1).find("WAND NORD"), std::string::npos);
+                                                EXPECT_NE(line(2).find("FENSTER HOLZ"), std::string::npos);
+                                                EXPECT_EQ(line(4).substr(0, 3), " =>");
+                                                EXPECT_EQ(shown(17, 6, 8), "  109.00");
+                                                EXPECT_EQ(shown(16, 6, 8), "  200.00");
+                                                EXPECT_EQ(shown(17, 24, 8), "     .55");
+                                                save_picture("kln2_normal");
+                                            }}});
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(kalo.word(KALO::kWordAreaRows), 1);
+    EXPECT_EQ(kalo.surf_word(4, KALO::kSurfComponent), 3);  // the new row follows row 3
+}
+
+TEST_F(Kln2Test, TheLowTemperatureLayoutForcesTheSolarMethodOff) {
+    kalo.word(KALO::kWordNormalTemps) = 0;
+    kalo.word(KALO::kWordWindowMethod) = 1;
+    const int32_t code = run("key Esc\n", {{0, [] {
+                                                EXPECT_EQ(shown(18, 6, 8), "  200.00");
+                                                EXPECT_EQ(shown(21, 18, 8), "  109.00");
+                                                save_picture("kln2_low");
+                                            }}});
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(kalo.word(KALO::kWordWindowMethod), 0);
 }
 
 }  // namespace
