@@ -631,6 +631,10 @@ private:
         row_ = r;
         srow_ = s;
         const bool new_row = r > env_count();
+        if (state_ == 2 && r != last_row_) {
+            last_row_ = r;
+            entered_ = false;
+        }
         if (new_row && state_ == 2 && new_state_ == 0) {
             Lmfill(s, l_ + 1, 1, w_ - 1, 2);
             return 4;
@@ -643,7 +647,7 @@ private:
         int32_t f = Field::text;
         for (;;) {
             if (f > kLastField) {
-                if (state_ == 2 && new_row) complete(r, s);
+                if (state_ == 2 && new_row && entered_) complete(r, s);
                 return 4;
             }
             if (!offered(r, f)) {
@@ -659,6 +663,7 @@ private:
             switch (end) {
                 case 0:
                     if (!take(f)) continue;
+                    if (state_ == 2) entered_ = true;
                     ++f;
                     break;
                 case 2: {
@@ -827,6 +832,7 @@ private:
     void complete(int32_t r, int32_t s) {
         if (!env_has_new_row() || r != env_count() + 1) return;
         env_complete_new_row();
+        entered_ = false;
         new_state_ = 2;
         Lmprin(1, 2, l_ + 1, s, 3, fmt_line("(I3)", r), 0);
         if (env_has_new_row() && normal() && env_count() == 1) draw_evaluation();
@@ -972,6 +978,8 @@ private:
     int32_t trow_ = 0, tstate_ = 0, tkey_ = 0;  // the table routine's row, state and key
     int32_t state_ = 1, new_state_ = 0;
     int32_t row_ = 0, srow_ = 0;
+    int32_t last_row_ = 0;
+    bool entered_ = false;  // a field of the new row was taken
     float typed_ = 0.0F;
     Text<40> typed_text_;
 };

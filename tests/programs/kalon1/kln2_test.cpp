@@ -436,6 +436,49 @@ TEST_F(Kln2Test, OpensWithTheRowsTheValuesAndTheNewRowAndLeavesWithEsc) {
     EXPECT_EQ(kalo.surf_word(4, KALO::kSurfComponent), 3);  // the new row follows row 3
 }
 
+TEST_F(Kln2Test, RefusalsOfTheButtonsTheAreaAndTheWayOut) {
+    struct Case {
+        int32_t n, volumes;
+        std::string steps;
+        std::vector<int32_t> messages;
+        int32_t code;
+    };
+    const std::vector<Case> cases{
+        {0, 1, "key alt+E\nkey Esc\n", {-2}, 3},              // insert in an empty list
+        {0, 1, "key alt+N\nkey Esc\n", {-1}, 3},              // delete on the new row
+        {198, 1, "key alt+E\nkey Esc\n", {-4}, 3},            // no room for another row
+        {0, 1, "key PgDn\nkey PgDn\nkey Esc\n", {-30}, 3},   // forward without surfaces
+        // Forward without volume rows: the volume sheet opens; left with Esc
+        // it does not lead on, the list comes back.
+        {3, 0, "key PgDn\nkey PgDn\nkey Esc\nkey Esc\n", {-29}, 3},
+        // The area of row 1: 0 is refused, then 99999.5, then 12 is taken.
+        {3, 1, "key Enter\nkey Enter\nkey Enter\nkey Enter\ntext 0\nkey Enter\ntext 99999.5\nkey Enter\n"
+               "text 12\nkey Enter\nkey Esc\n", {-3, -165}, 3},
+    };
+    for (const Case& c : cases) {
+        fresh_screen();
+        SetUp();
+        surfaces(c.n);
+        kalo.word(KALO::kWordVolumes) = c.volumes;
+        if (c.volumes == 0) kalo.word(KALO::kWordStatus) &= ~KALO::kStatusVolume;
+        EXPECT_EQ(run(c.steps), c.code) << c.steps;
+        EXPECT_EQ(shown_entries(), c.messages) << c.steps;
+        EXPECT_EQ(kalo.word(KALO::kWordSurfaces), c.n) << c.steps;
+    }
+    EXPECT_FLOAT_EQ(kalo.surf_value(1, 1), 12.0F);
+    EXPECT_FLOAT_EQ(kalo.real(52), 17.0F);  // 12 + 2 + 3 (surfaces() gives areas 1, 2, 3)
+}
+
+TEST_F(Kln2Test, LeavingForwardGivesTheNotesOnceAndSetsWord14) {
+    kalo.word(KALO::kWordOption6) = 1;  // without option 12: note -145
+    kalo.surf_word(3, KALO::kSurfRows) = 2;  // the last surface's sheet rows 1 and 2
+    const int32_t code = run("key PgDn\nkey PgDn\n");
+    EXPECT_EQ(code, 1);
+    // The south window (g z 0.6) is the whole facade: -110 once, then -145.
+    EXPECT_EQ(shown_entries(), (std::vector<int32_t>{-110, -145}));
+    EXPECT_EQ(kalo.word(KALO::kWordAreaRows), 3);
+}
+
 TEST_F(Kln2Test, TheLowTemperatureLayoutForcesTheSolarMethodOff) {
     kalo.word(KALO::kWordNormalTemps) = 0;
     kalo.word(KALO::kWordWindowMethod) = 1;
