@@ -479,6 +479,54 @@ TEST_F(Kln2Test, LeavingForwardGivesTheNotesOnceAndSetsWord14) {
     EXPECT_EQ(kalo.word(KALO::kWordAreaRows), 3);
 }
 
+TEST_F(Kln2Test, TheMasksKeepTheValuesAndButtonsApartAndInsideTheScreen) {
+    const Text<12> file("KLNMAS.MSK");
+    ASSERT_EQ(rdmsk(file, 20), rdmsk_ok);
+    const int32_t p1 = mskpar(1), l = mskpar(2), p3 = mskpar(3), p5 = mskpar(5), w = mskpar(4) - 3;
+    EXPECT_EQ(p1 + p3 + 2, kFirst);
+    EXPECT_EQ(p1 + p3 + p5 + 2, kB);
+    EXPECT_EQ(l, 2);
+    EXPECT_EQ(w, 76);
+    // Row B under both layouts: delete, insert, the sunken frame, the summer
+    // check and (normal temperatures) the window-method switch, each ending
+    // before the next starts and inside column 80.
+    for (const bool normal : {true, false}) {
+        const std::vector<std::pair<int32_t, int32_t>> parts =
+            normal ? std::vector<std::pair<int32_t, int32_t>>{{l + 1, 6}, {l + 7, 7}, {l + 15, 12}, {w - 47, 17}, {w - 30, 32}}
+                   : std::vector<std::pair<int32_t, int32_t>>{{l + 1, 6}, {l + 7, 7}, {l + 15, 44}, {w - 15, 17}};
+        for (std::size_t i = 1; i < parts.size(); ++i)
+            EXPECT_GE(parts[i].first, parts[i - 1].first + parts[i - 1].second) << normal << " " << i;
+        EXPECT_LE(parts.back().first + parts.back().second - 1, 80) << normal;
+    }
+    // The row's fields end before the scroll bar.
+    EXPECT_LE(l + 73 + 3 - 1, l + mskpar(4) - 2);
+
+    // Mask 22: the lines leave the values free (line k on row 15 + k from column 2).
+    ASSERT_EQ(rdmsk(file, 22), rdmsk_ok);
+    const auto free_at = [](int32_t k, int32_t from, int32_t to) {
+        return std::string(msktxt(k).slice(from - 1, to - 1)) == std::string(static_cast<std::size_t>(to - from + 1), ' ');
+    };
+    for (const auto& [from, to] : std::vector<std::pair<int32_t, int32_t>>{{6, 13}, {18, 36}, {43, 51}, {64, 72}})
+        EXPECT_TRUE(free_at(1, from, to)) << from;
+    for (const auto& [from, to] : std::vector<std::pair<int32_t, int32_t>>{{6, 13}, {24, 31}, {43, 51}, {64, 72}})
+        EXPECT_TRUE(free_at(2, from, to)) << from;
+    EXPECT_TRUE(free_at(3, 64, 72));
+    for (int32_t k : {1, 2, 3, 4, 5, 6}) EXPECT_FALSE(msktxt(k).blank()) << k;
+    // Mask 27 the same under low temperatures.
+    ASSERT_EQ(rdmsk(file, 27), rdmsk_ok);
+    for (const auto& [from, to] : std::vector<std::pair<int32_t, int32_t>>{{6, 13}, {18, 36}, {54, 62}})
+        EXPECT_TRUE(free_at(1, from, to)) << from;
+    EXPECT_TRUE(free_at(2, 18, 25));
+    EXPECT_TRUE(free_at(3, 18, 25));
+    // Mask 28: the window of 4 x 29 inside the screen, the field inside its label.
+    ASSERT_EQ(rdmsk(file, 28), rdmsk_ok);
+    EXPECT_GE(mskpar(1), 2);
+    EXPECT_LE(mskpar(1) + 3, 24);
+    EXPECT_LE(mskpar(2) + 28, 80);
+    EXPECT_EQ(msktxt(2).slice(9, 11), "   ");
+    EXPECT_FALSE(msktxt(1).blank());
+}
+
 TEST_F(Kln2Test, TheLowTemperatureLayoutForcesTheSolarMethodOff) {
     kalo.word(KALO::kWordNormalTemps) = 0;
     kalo.word(KALO::kWordWindowMethod) = 1;
