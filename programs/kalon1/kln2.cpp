@@ -392,6 +392,15 @@ constexpr int32_t kBitsAll = 0x5E, kBitsRow = 0x54, kBitsArea = 0x5C, kBitsOptio
 
 void balance(int32_t bits) { Klnpb(bits); }
 
+// A button that was hit ends the search for the click or hot key, so that
+// the window it opens edits its fields.
+bool hit(const MaskButton& b) {
+    if (!mask_button_hit(b)) return false;
+    int32_t normal = 1;
+    Lmgpma(1, mask_item_state, normal);
+    return true;
+}
+
 // A frame of four lines in colour 10 around the cells (top, left) to (bottom, right).
 void frame(int32_t top, int32_t left, int32_t bottom, int32_t right) {
     Lmumra(top, left, top, right, 0, 4, 0, 4, 10, 1);
@@ -734,7 +743,7 @@ private:
             } else {
                 typed_ = v;
                 Text<1> none;
-                Fne(col, srow_, 8, "F8.2", v, "N", v, "", end, state_, typed_, none);
+                Fne(col, srow_, 4, "F8.2", v, "N", v, "", end, state_, typed_, none);
             }
         } else {
             std::string shown;
@@ -858,22 +867,22 @@ private:
 
     int32_t buttons() {
         const int32_t r = row_;
-        if (mask_button_hit(insert_button())) return rows_changed(env_insert(r));
-        if (mask_button_hit(delete_button())) {
+        if (hit(insert_button())) return rows_changed(env_insert(r));
+        if (hit(delete_button())) {
             const int32_t m = env_delete(r);
             if (m == 0 && env_count() == 0) draw_evaluation();
             return rows_changed(m);
         }
-        if (mask_button_hit(sheet_button(srow_))) {
+        if (hit(sheet_button(srow_))) {
             sheet(r);
             return kRebuild;
         }
-        if (mask_button_hit(volume_button())) {
+        if (hit(volume_button())) {
             int32_t c = 0;
             open_volume(c);
             return kRebuild;
         }
-        if (mask_button_hit(summer_button())) {
+        if (hit(summer_button())) {
             if (!any_transparent()) {
                 word(KALO::kWordFacades) = 0;
                 Kpmeld(-173);
@@ -890,14 +899,14 @@ private:
             return kRebuild;
         }
         if (!normal()) return 0;
-        if (mask_button_hit(method_button())) {
+        if (hit(method_button())) {
             word(KALO::kWordWindowMethod) = word(KALO::kWordWindowMethod) == 1 ? 0 : 1;
             draw_mask_button(method_button(), word(KALO::kWordWindowMethod) != 0);
             balance(kBitsRow);
             return 0;
         }
         for (int32_t k = 0; k < 4; ++k) {
-            if (!mask_button_hit(option_button(k)) || !env_press_option(kOptions[k])) continue;
+            if (!hit(option_button(k)) || !env_press_option(kOptions[k])) continue;
             draw_options();
             if (k == 1) percent();
             draw_options();
@@ -954,7 +963,7 @@ private:
             float v = kalo.real(29), typed = v;
             Text<1> none;
             const int32_t flag = 2;
-            Fne(c + 16, r + 2, 3, "F3.0", v, "N", v, "", end, flag, typed, none);
+            Fne(c + 16, r + 2, 4, "F3.0", v, "N", v, "", end, flag, typed, none);
             mpull.help_text = 0;
             if (end == 3) break;
             if (env_percent_check(typed) != 0) {

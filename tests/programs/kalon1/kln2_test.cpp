@@ -527,6 +527,36 @@ TEST_F(Kln2Test, TheMasksKeepTheValuesAndButtonsApartAndInsideTheScreen) {
     EXPECT_FALSE(msktxt(1).blank());
 }
 
+TEST_F(Kln2Test, OptionSeventeenAsksItsPercentageAndEscKeepsTheOldOne) {
+    kalo.word(KALO::kWordVentReduce1) = 1;
+    kalo.real(29) = 70.0F;
+    // Option 17 (hot key W): the window asks 80; the label then ends in "= 80".
+    int32_t code = run("key alt+W\ntext 80\nkey Enter\nkey Esc\n",
+                       {{1, [] { save_picture("kln2_percent"); }},
+                        {3, [] { EXPECT_EQ(shown(kB + 8, 32, 4), "= 80"); }}});
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(kalo.word(KALO::kWordVentSystem), 1);
+    EXPECT_EQ(kalo.word(KALO::kWordVentReduce1), 0);
+    EXPECT_FLOAT_EQ(kalo.real(29), 80.0F);
+    // Pressing it again changes nothing and opens no window.
+    code = run("key alt+W\nkey Esc\n");
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(kalo.word(KALO::kWordVentSystem), 1);
+    // A value above 100 is refused; Esc in the window keeps the percentage.
+    kalo.word(KALO::kWordVentSystem) = 0;
+    code = run("key alt+W\ntext 101\nkey Enter\ntext 90\nkey Esc\nkey Esc\n");
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(shown_entries(), std::vector<int32_t>{-133});
+    EXPECT_FLOAT_EQ(kalo.real(29), 80.0F);
+    EXPECT_EQ(kalo.word(KALO::kWordVentSystem), 1);
+}
+
+TEST_F(Kln2Test, TheWindowMethodSwitchToggles) {
+    const int32_t code = run("key alt+F\nkey alt+F\nkey alt+F\nkey Esc\n");
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(kalo.word(KALO::kWordWindowMethod), 1);
+}
+
 TEST_F(Kln2Test, TheLowTemperatureLayoutForcesTheSolarMethodOff) {
     kalo.word(KALO::kWordNormalTemps) = 0;
     kalo.word(KALO::kWordWindowMethod) = 1;
