@@ -557,6 +557,24 @@ TEST_F(Kln2Test, TheWindowMethodSwitchToggles) {
     EXPECT_EQ(kalo.word(KALO::kWordWindowMethod), 1);
 }
 
+TEST_F(Kln2Test, AFullTableAndAnUnusableComponentList) {
+    // 200 surfaces from a file: shown, no new row, and word 14 from row 200.
+    surfaces(200);
+    kalo.surf_word(200, KALO::kSurfRows) = 0;
+    EXPECT_EQ(run("key Esc\n"), 3);
+    EXPECT_EQ(kalo.word(KALO::kWordSurfaces), 200);
+    EXPECT_EQ(kalo.word(KALO::kWordAreaRows), 1);
+    // No component may be chosen: the message, and back with 5.
+    for (const auto& [components, message] : std::vector<std::pair<int32_t, int32_t>>{{0, -5}, {1, -138}}) {
+        fresh_screen();
+        SetUp();
+        kalo.word(KALO::kWordComponents) = components;
+        kalo.type_bits(1) = KALO::type_bit(10);  // locked under normal temperatures
+        EXPECT_EQ(run(""), 5) << components;
+        EXPECT_EQ(shown_entries(), std::vector<int32_t>{message});
+    }
+}
+
 TEST_F(Kln2Test, TheLowTemperatureLayoutForcesTheSolarMethodOff) {
     kalo.word(KALO::kWordNormalTemps) = 0;
     kalo.word(KALO::kWordWindowMethod) = 1;
