@@ -657,6 +657,8 @@ private:
         for (;;) {
             if (f > kLastField) {
                 if (state_ == 2 && new_row && entered_) complete(r, s);
+                // The last surface's fields done: the new row may be typed.
+                if (state_ == 2 && r == env_count()) new_state_ = 2;
                 return 4;
             }
             if (!offered(r, f)) {

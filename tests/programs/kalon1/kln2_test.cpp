@@ -575,6 +575,21 @@ TEST_F(Kln2Test, AFullTableAndAnUnusableComponentList) {
     }
 }
 
+TEST_F(Kln2Test, TheNewRowOpensAfterTheLastRowAndIsCompleted) {
+    // Rows 1 (wall: five fields), 2 (window: five) and 3 (roof: text,
+    // component, area) taken with Enter; then the new row.
+    std::string steps;
+    for (int32_t k = 0; k < 13; ++k) steps += "key Enter\n";
+    steps += "text NEU\nkey Enter\nkey Enter\ntext 5\nkey Enter\nkey Esc\n";
+    EXPECT_EQ(run(steps, {{18, [] { save_picture("kln2_new_row"); }}}), 3);
+    EXPECT_EQ(kalo.word(KALO::kWordSurfaces), 4);
+    EXPECT_EQ(kalo.surf_text(4), Text<15>("NEU"));
+    EXPECT_FLOAT_EQ(kalo.surf_value(4, 1), 5.0F);
+    EXPECT_EQ(kalo.surf_word(4, KALO::kSurfComponent), 3);
+    EXPECT_EQ(kalo.surf_word(5, KALO::kSurfFirstRow), 1);
+    EXPECT_FLOAT_EQ(kalo.real(52), 114.0F);
+}
+
 TEST_F(Kln2Test, TheLowTemperatureLayoutForcesTheSolarMethodOff) {
     kalo.word(KALO::kWordNormalTemps) = 0;
     kalo.word(KALO::kWordWindowMethod) = 1;
