@@ -590,6 +590,20 @@ TEST_F(Kln2Test, TheNewRowOpensAfterTheLastRowAndIsCompleted) {
     EXPECT_FLOAT_EQ(kalo.real(52), 114.0F);
 }
 
+TEST_F(Kln2Test, AnOrientationAndAComponentAreTakenByTheirNames) {
+    // Row 1 (a wall) takes "O"; row 2 gets the roof component typed as its
+    // entry, which resets its window orientation.
+    const std::string roof = " " + std::string(Text<23>("DACH").view()) + " Dach  ";
+    const int32_t code = run("key Enter\nkey Enter\nkey Enter\ntext O\nkey Enter\nkey Enter\n"
+                             "key Enter\ntext \"" + roof + "\"\nkey Enter\nkey Esc\n",
+                             {{3, [] { save_picture("kln2_orientation_list"); }}});
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(kalo.surf_word(1, KALO::kSurfOrient), 2);
+    EXPECT_EQ(kalo.surf_word(2, KALO::kSurfComponent), 3);
+    EXPECT_EQ(kalo.surf_word(2, KALO::kSurfType), 6);
+    EXPECT_EQ(kalo.surf_word(2, KALO::kSurfOrient), 1);  // a roof keeps no window orientation
+}
+
 TEST_F(Kln2Test, TheLowTemperatureLayoutForcesTheSolarMethodOff) {
     kalo.word(KALO::kWordNormalTemps) = 0;
     kalo.word(KALO::kWordWindowMethod) = 1;
