@@ -107,14 +107,8 @@ void Kaloe(int32_t& status) {
     mpull.help_stem = Text<10>("kalosn");
     if (state == 3) {
         open_work_file(unit);
-        RecordFile* file = find_unit(unit);
         int32_t load = 0;
-        if (file == nullptr || file->at_end()) {
-            kalo.reset();
-            Klndat();
-        } else {
-            Klnl(unit, load);
-        }
+        load_work_file_or_new(unit, load);
         close_unit(unit);
         if (load != 0) {
             status = load;

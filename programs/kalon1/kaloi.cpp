@@ -783,16 +783,8 @@ void Kaloi(const int32_t& list_flag, int32_t& status) {
     const int32_t unit = unit_step_files;
     int32_t flag = 0;
     Openan(unit, flag, 4, kWorkfileName, open_unknown, form_unformatted, access_sequential, 0, kWorkfilePathIndex, 0);
-    RecordFile* file = find_unit(unit);
     int32_t load = 0;
-    if (file == nullptr || file->at_end()) {
-        // A missing or empty work file: a new calculation, never the data
-        // of the position listed before.
-        kalo.reset();
-        Klndat();
-    } else {
-        Klnl(unit, load);
-    }
+    load_work_file_or_new(unit, load);
     Closan(unit, flag);
     if (load != 0) {
         status = kKaloiRefused;

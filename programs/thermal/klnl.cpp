@@ -495,3 +495,14 @@ void Klnl(const int32_t& unit, int32_t& status) {
     convert(kalo.word(KALO::kWordVersion));
     status = iostat::ok;
 }
+
+void load_work_file_or_new(const int32_t& unit, int32_t& status) {
+    status = 0;
+    RecordFile* file = find_unit(unit);
+    if (file == nullptr || file->at_end()) {
+        kalo.reset();
+        Klndat();
+        return;
+    }
+    Klnl(unit, status);
+}

@@ -75,3 +75,7 @@ void Klns(const int32_t& unit, int32_t& status);
 // Reads the work file from the open unit and converts an older version.
 // status 0 when loaded; otherwise KALO is unchanged (see above).
 void Klnl(const int32_t& unit, int32_t& status);
+// The work file open on the unit, or a new calculation when the file is
+// missing or empty (never the data of the position handled before). The
+// status is Klnl's; 0 for a new calculation.
+void load_work_file_or_new(const int32_t& unit, int32_t& status);
