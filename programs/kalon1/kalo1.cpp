@@ -20,7 +20,7 @@
 #include "framework/screen/lmstat.h"
 #include "incl/kalon1.h"
 #include "programs/kalon1/kaloe.h"
-#include "programs/kalon1/kaloi.h"
+#include "programs/thermal_screen/kaloi.h"
 #include "programs/kalon1/mask.h"
 #include "programs/thermal/ttkonv.h"
 #include "programs/thermal_screen/klnpom.h"

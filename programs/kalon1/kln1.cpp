@@ -20,7 +20,7 @@
 #include "incl/kalo.h"
 #include "incl/mpull.h"
 #include "programs/kalon1/egawinf.h"
-#include "programs/kalon1/kdbase.h"
+#include "programs/thermal/kdbase.h"
 #include "programs/kalon1/kln1d.h"
 #include "programs/kalon1/kln1f.h"
 #include "programs/kalon1/kln1w.h"

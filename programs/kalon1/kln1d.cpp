@@ -15,7 +15,7 @@
 #include "framework/screen/rdmsk.h"
 #include "incl/kalo.h"
 #include "incl/mpull.h"
-#include "programs/kalon1/kdbase.h"
+#include "programs/thermal/kdbase.h"
 #include "programs/thermal/rules.h"
 #include "programs/thermal_screen/klnpom.h"
 

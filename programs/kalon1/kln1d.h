@@ -1,6 +1,6 @@
 // The catalogue choice of the component list (unit Kln1d): a row of the
 // list is filled with a component taken from the component database
-// (programs/kalon1/kdbase.h, the pairs in kalon1_database_folder()).
+// (programs/thermal/kdbase.h, the pairs in kalon1_database_folder()).
 //
 // Kdopen opens the pair of a kind for choosing or for storing and closes
 // it; Kln1d shows the entries of the open kind as a scrolling choice list

@@ -17,7 +17,7 @@
 #include "incl/mpull.h"
 #include "incl/skd_mqw.h"
 #include "programs/kalon1/egawinf.h"
-#include "programs/kalon1/kln1zz.h"
+#include "programs/thermal_screen/kln1zz.h"
 #include "programs/kalon1/lmtumr.h"
 #include "programs/thermal/rules.h"
 #include "programs/thermal_screen/klnpom.h"

@@ -24,7 +24,7 @@
 #include "incl/kalo.h"
 #include "incl/skd_pos.h"
 #include "platform/win/dospath.h"
-#include "programs/kalon1/kaloi.h"
+#include "programs/thermal_screen/kaloi.h"
 #include "programs/kalon1/possr.h"
 #include "programs/kalon1/posss.h"
 #include "programs/thermal/ttkonv.h"

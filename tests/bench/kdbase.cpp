@@ -25,7 +25,7 @@
 #include "incl/mpull.h"
 #include "platform/qwin/headless_shell.h"
 #include "platform/win/dospath.h"
-#include "programs/kalon1/kdbase.h"
+#include "programs/thermal/kdbase.h"
 #include "programs/kalon1/kln1d.h"
 
 namespace {

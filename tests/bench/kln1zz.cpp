@@ -20,7 +20,7 @@
 #include "incl/kalo.h"
 #include "incl/metcom.h"
 #include "platform/win/dospath.h"
-#include "programs/kalon1/kln1zz.h"
+#include "programs/thermal_screen/kln1zz.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "incl/kalo.h"
-#include "programs/kalon1/kdbase.h"
+#include "programs/thermal/kdbase.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     if (size < 2) return 0;

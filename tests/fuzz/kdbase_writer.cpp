@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "programs/kalon1/kdbase.h"
+#include "programs/thermal/kdbase.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include "incl/compos.h"
 #include "incl/kalo.h"
 #include "platform/win/codepage.h"
-#include "programs/kalon1/kaloi.h"
+#include "programs/thermal_screen/kaloi.h"
 #include "programs/thermal/rules.h"
 #include "programs/thermal/workfile.h"
 #include "support/bconf.h"

@@ -2,7 +2,7 @@
 // operation on a pair, the pairs that are refused, the lock, and that a
 // writer cut off at any file call leaves a pair that reads as before or as
 // after.
-#include "programs/kalon1/kdbase.h"
+#include "programs/thermal/kdbase.h"
 
 #include <gtest/gtest.h>
 

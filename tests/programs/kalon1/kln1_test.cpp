@@ -13,7 +13,7 @@
 #include "framework/input/tabelle.h"
 #include "incl/kalo.h"
 #include "kalon1_screen_fixture.h"
-#include "programs/kalon1/kdbase.h"
+#include "programs/thermal/kdbase.h"
 #include "programs/thermal/kln1rows.h"
 #include "programs/thermal/workfile.h"
 

@@ -14,7 +14,7 @@
 #include "framework/screen/lmknop.h"
 #include "framework/screen/lmscreen.h"
 #include "kalon1_screen_fixture.h"
-#include "programs/kalon1/kdbase.h"
+#include "programs/thermal/kdbase.h"
 #include "programs/thermal/rules.h"
 
 namespace kalon1_test {

@@ -2,7 +2,7 @@
 // reader and followed record by record into lines, arcs and placed texts;
 // the print-list records; the screen drawing beside an open listing; the
 // hatching of the seven patterns; a picture of the drawings.
-#include "programs/kalon1/kln1zz.h"
+#include "programs/thermal_screen/kln1zz.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "programs/kalon1/kdbase.h"
+#include "programs/thermal/kdbase.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // Kaloi and Kaloi1: the input-data listing.
-#include "programs/kalon1/kaloi.h"
+#include "programs/thermal_screen/kaloi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@
 #include "framework/screen/rdmsk.h"
 #include "incl/commal.h"
 #include "incl/kalo.h"
-#include "programs/kalon1/kln1zz.h"
+#include "programs/thermal_screen/kln1zz.h"
 #include "programs/thermal/rules.h"
 #include "programs/thermal/workfile.h"
 

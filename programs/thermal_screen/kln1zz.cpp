@@ -1,5 +1,5 @@
 // Kln1zz, Kzzhlp, Kzzleg: the cross-section sketch of a component.
-#include "programs/kalon1/kln1zz.h"
+#include "programs/thermal_screen/kln1zz.h"
 
 #include <algorithm>
 #include <cmath>
