@@ -17,28 +17,13 @@
 #include "incl/mpull.h"
 #include "programs/kalon1/kalo1.h"
 #include "programs/kalon1/kln1.h"
+#include "programs/kalon1/kln2.h"
 #include "programs/kalon1/kln3q.h"
 #include "programs/kalon1/rdpull.h"
 #include "programs/thermal_screen/klnpom.h"
 #include "programs/thermal/workfile.h"
 
 namespace {
-
-// A step whose screen this program does not have yet: its mask and the
-// closing stop, nothing else.
-void missing_step(int32_t mask, int32_t& code) {
-    Eas();
-    rdmsk(kalo.mask_file(1), mask);
-    int32_t flag = 1;
-    code = 0;
-    Endc(flag, code);  // arms the closing stop
-    for (;;) {
-        Endc(flag, code);
-        int32_t state = 0;
-        Lmgpma(0, mask_item_state, state);
-        if (state == 1) return;
-    }
-}
 
 void open_work_file(int32_t unit) {
     int32_t flag = 0;
@@ -64,7 +49,7 @@ bool simplified() { return kalo.word(23) == 1 || kalo.word(24) == 1; }
 KaloeSteps kaloe_default_steps() {
     KaloeSteps s;
     s.step1 = [](int32_t& code) { Kln1(code); };
-    s.step2 = [](int32_t& code) { missing_step(kMaskStep2Missing, code); };
+    s.step2 = [](int32_t& code) { Kln2(code); };
     s.step3 = [](int32_t& code) { Kln3q(code); };
     return s;
 }

@@ -51,4 +51,3 @@ inline constexpr int32_t kMsgWorkFileRefused = -177;
 
 // The masks of KLNMAS.MSK the sequence uses.
 inline constexpr int32_t kMaskResume = 500;
-inline constexpr int32_t kMaskStep2Missing = 502;

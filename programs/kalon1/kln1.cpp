@@ -23,6 +23,7 @@
 #include "programs/thermal/kdbase.h"
 #include "programs/kalon1/kln1d.h"
 #include "programs/kalon1/kln1f.h"
+#include "programs/kalon1/kln1h1.h"
 #include "programs/kalon1/kln1w.h"
 #include "programs/kalon1/kln1z.h"
 #include "programs/kalon1/lmtumr.h"
@@ -136,12 +137,17 @@ Kln1Screens default_screens() {
     s.store = [](int32_t kind, int32_t c) {
         return append_component(kalon1_database_folder(), static_cast<ComponentKind>(kind), c);
     };
-    // The whole-list check and the window routines are not part of this
-    // program yet: the check passes and nothing more runs.
-    s.check_list = [] { return 0; };
-    s.window_means = [] {};
-    s.window_quota = [] {};
-    s.window_flags = [] {};
+    // Leaving the list forward: the whole-list check (a refusal shows the
+    // list again), then the window means, the window quota under the
+    // simplified method and the window flags of an alteration.
+    s.check_list = [] {
+        int32_t r = 0;
+        Kln1h1(r);
+        return r == 1 ? 1 : 0;
+    };
+    s.window_means = [] { Fenmit(); };
+    s.window_quota = [] { Fenqot(); };
+    s.window_flags = [] { Fenflg(); };
     return s;
 }
 

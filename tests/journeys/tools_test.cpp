@@ -33,6 +33,21 @@ const fs::path kRzman = fs::path(SKD_BUILD_DIR) / "bin" / "rzman";
 const fs::path kSeedTool = fs::path(SKD_BUILD_DIR) / "tools" / "seed" / "skd_seed";
 const fs::path kStrokeFontTool = fs::path(SKD_BUILD_DIR) / "tools" / "strokefont" / "strokefont";
 
+// The input steps of a new position, from the component list on: a wall of
+// 10 cm mineral wool typed into the list and its layer editor, the list
+// left; one envelope surface of 100 m² of that wall, the volume sheet that
+// leaving asks for with 300 m³ given; the print options passed.
+const std::string kNewInput =
+    "text AUSSENWAND\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n"
+    "text Mineralwolle\nkey Enter\ntext 30\nkey Enter\ntext 0.04\nkey Enter\ntext 10\nkey Enter\nkey PgDn\nkey PgDn\n"
+    "key PgDn\nkey PgDn\n"
+    "text \"WAND NORD\"\nkey Enter\nkey Enter\nkey Enter\nkey Enter\ntext 100\nkey Enter\nkey PgDn\nkey PgDn\n"
+    "key Enter\ntext Volumen\nkey Enter\ntext 300\nkey Enter\nkey PgDn\nkey PgDn\n"
+    "key PgDn\n";
+// The same steps over a position that has its input: the list, the envelope
+// and the print options, each left forward.
+const std::string kStepsAgain = "key PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey PgDn\n";
+
 // Starts a tool with its output into out / err; its process id, or -1.
 pid_t start(const fs::path& exe, const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
     std::vector<std::string> store{exe.string()};
@@ -355,8 +370,8 @@ TEST_F(ToolRun, Kalon1MakesStoresAndListsAPosition) {
 
     // Menu choice 1, the name, the end stop, the description, the three
     // input steps; then the menu again, which Esc leaves.
-    spit(script, "text 1\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nkey Enter\nkey Enter\n"
-                 "key PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey Esc\n");
+    spit(script, "text 1\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nkey Enter\nkey Enter\n" + kNewInput +
+                     "key Esc\n");
     r = rzman({"start", root, "KALON1.EXE"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::exists(plan / "dat0001.000"));
@@ -379,6 +394,10 @@ TEST_F(ToolRun, Kalon1MakesStoresAndListsAPosition) {
     }
     EXPECT_NE(out.find("POS.: WAND NORD"), std::string::npos) << out;
     EXPECT_NE(out.find("Eingabedaten Wärmeschutz"), std::string::npos) << out;
+    // The wall with its layer, the surface and the volume typed in.
+    EXPECT_NE(out.find(" 1 - Mineralwolle                   30        .040  10.00  2.500"), std::string::npos) << out;
+    EXPECT_NE(out.find(" 01 WAND NORD      AUSSENWAND              Wand         N   100.00"), std::string::npos) << out;
+    EXPECT_NE(out.find(" 01                     direkt                              300.00"), std::string::npos) << out;
 
     // Started on the position: the resume screen, 4 saves, the position is
     // stored and the run ends (a blank chain), though the menu left batch
@@ -531,8 +550,8 @@ TEST_F(ToolRun, Kalon1PreparesABatchRunInRunModeOne) {
     const fs::path inst = fs::path(root) / "SKELDAU";
     const fs::path plan = inst / "W1" / "D1", work = inst / "P1W";
 
-    spit(script, "text 1\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nkey Enter\nkey Enter\n"
-                 "key PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey Esc\n");
+    spit(script, "text 1\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nkey Enter\nkey Enter\n" + kNewInput +
+                     "key Esc\n");
     Ran r = rzman({"start", root, "KALON1.EXE"});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(fs::exists(plan / "dat0001.001"));
@@ -699,7 +718,7 @@ protected:
     // A new position of that name through the menu, stored after the input.
     void make_position(const std::string& name) {
         const Ran r = kalon1("text 1\nkey Enter\ntext \"" + name +
-                             "\"\nkey Enter\nkey Enter\nkey Enter\nkey PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey Esc\n");
+                             "\"\nkey Enter\nkey Enter\nkey Enter\n" + kNewInput + "key Esc\n");
         ASSERT_EQ(r.status, 0) << r.out << r.err;
     }
 
@@ -795,7 +814,7 @@ TEST_F(Kalon1Run, AChangeLeftWithATemporarySaveKeepsItsStep) {
     expect_ended(r);
 
     // Resumed at step 1 and taken through every step to the save.
-    r = kalon1(change + "key Enter\nkey PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey Enter\nkey Esc\n");
+    r = kalon1(change + "key Enter\n" + kStepsAgain + "key Enter\nkey Esc\n");
     expect_ended(r);
     EXPECT_EQ(integer(1, 14), "    0");
     EXPECT_EQ(integer(1, 15), "    0");
@@ -823,7 +842,7 @@ TEST_F(Kalon1Run, ACopyMakesTheTargetAndLeavesTheSource) {
     for (const char* f : {"dat0001.000", "dat0001.001", "dat0001.003"}) source[f] = slurp(plan() / f);
 
     r = kalon1("text 2\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nkey Down\ntext J\nkey Enter\ntext KOPIE\n"
-               "key Enter\nkey Enter\nkey Enter\nkey Enter\nkey PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey Enter\nkey Esc\n");
+               "key Enter\nkey Enter\nkey Enter\nkey Enter\n" + kStepsAgain + "key Enter\nkey Esc\n");
     expect_ended(r);
     EXPECT_EQ(record(2, 346, 361), "KOPIE           ");
     EXPECT_EQ(record(2, 362, 366), "Q.407");
@@ -865,7 +884,7 @@ TEST_F(Kalon1Run, TheManagersRequestForANewPosition) {
     make_position("WAND NORD");
     const std::string lposn = slurp(plan() / "LPOSN");
     fs::remove_all(dir_ / "screens");
-    Ran r = kalon1("key Enter\nkey Enter\nkey Enter\nkey PgDn\nkey PgDn\nkey PgDn\nkey PgDn\n", {"--neu", "WAND OST"});
+    Ran r = kalon1("key Enter\nkey Enter\nkey Enter\n" + kNewInput, {"--neu", "WAND OST"});
     expect_ended(r);
     EXPECT_EQ(record(2, 346, 361), "WAND OST        ");
     EXPECT_TRUE(fs::exists(plan() / "dat0002.000"));
@@ -895,9 +914,8 @@ namespace {
 // through its type, sub-kind and partial-k flag) is one row of the stored
 // position; the list is left with PgDn and its closing stop.
 TEST_F(Kalon1Run, TheComponentListKeepsATypedComponent) {
-    Ran r = kalon1("text 1\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nkey Enter\nkey Enter\n"
-                   "text AUSSENWAND\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n"
-                   "key PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey Esc\n");
+    Ran r = kalon1("text 1\nkey Enter\ntext \"WAND NORD\"\nkey Enter\nkey Enter\nkey Enter\n" + kNewInput +
+                   "key Esc\n");
     expect_ended(r);
     EXPECT_NE(slurp(plan() / "dat0001.001").find("AUSSENWAND"), std::string::npos);
     EXPECT_EQ(missing(), "");

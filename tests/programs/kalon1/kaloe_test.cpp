@@ -194,22 +194,23 @@ TEST_F(KaloeTest, TheResumeScreenOffersTheStepsReached) {
 
 // Until the envelope has its screen, its step says so and passes the
 // closing stop's code on.
-TEST_F(KaloeTest, TheMissingStepsSaySoAndPassTheirCodeOn) {
-    struct Case {
-        std::string keys;
-        int32_t code;
-    };
-    for (const Case& c : {Case{"key PgDn", 1}, Case{"key PgUp", 5}, Case{"key Esc", 3}}) {
-        fresh_screen();
-        kalo.mask_file(1) = Text<12>("KLNMAS.MSK");
-        script(c.keys);
-        int32_t code = -1;
-        kaloe_default_steps().step2(code);
-        EXPECT_EQ(code, c.code) << c.keys;
-        EXPECT_NE(cell_shadow()->dump_cells().find("nicht"), std::string::npos);
-        EXPECT_EQ(missing_masks_, 0);
-    }
-    save_picture("kalon1_missing_step");
+// The second step is the building envelope: without a component it sends
+// the user back to the list; with one it opens, and Esc leaves it with the
+// code the sequence ends on.
+TEST_F(KaloeTest, TheSecondStepIsTheEnvelope) {
+    fresh_screen();
+    kalo.mask_file(1) = Text<12>("KLNMAS.MSK");
+    int32_t code = -1;
+    script("key Enter");
+    kaloe_default_steps().step2(code);
+    EXPECT_EQ(code, 5);
+    kalo.word(KALO::kWordComponents) = 1;
+    kalo.type_bits(1) = KALO::type_bit(1);
+    script("key Esc");
+    kaloe_default_steps().step2(code);
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(cell_shadow()->dump_cells().find("nicht vorhanden"), std::string::npos);
+    EXPECT_EQ(missing_masks_, 0);
 }
 
 // A work file that cannot be loaded is never edited or saved over: the

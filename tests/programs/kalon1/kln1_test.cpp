@@ -129,6 +129,12 @@ namespace {
 // The ways out: PgDn goes on (after the whole-list check), PgUp goes back,
 // Esc leaves; the check that fails keeps the user in the list.
 TEST_F(Kln1Test, TheWaysOut) {
+    // An empty list is refused by the whole-list check: its message, then
+    // the list again, which Esc leaves.
+    EXPECT_EQ(run("key PgDn\nkey PgDn\nkey Enter\nkey Esc"), 3);
+    EXPECT_EQ(kalo.word(KALO::kWordComponents), 0);
+    wall(1, "WAND NORD");
+    kalo.word(KALO::kWordComponents) = 1;
     EXPECT_EQ(run("key PgDn\nkey PgDn"), 1);
     // Back from row 1 is row 1 again: the list is left backwards only from the table.
     EXPECT_EQ(run("key PgUp\nkey PgDn\nkey PgDn"), 1);
