@@ -256,9 +256,10 @@ TEST_F(LayerEditorTest, TheOrderLabelFollowsTheSidesAndTheOrderBit) {
         const char* label;
     };
     const Case cases[] = {
-        {KALO::kKindWall, 20, -10, true, "von außen"},  {KALO::kKindWall, 20, 20, true, "von innen"},
-        {KALO::kKindWall, 20, 20, false, "von außen"},  {KALO::kKindCeiling, 20, -10, true, "von innen"},
-        {KALO::kKindCeiling, -10, 20, true, "von außen"},
+        // Layer 1 on the warm side: the layers are listed from the inside.
+        {KALO::kKindWall, 20, -10, true, "von innen"},  {KALO::kKindWall, 20, 20, true, "von außen"},
+        {KALO::kKindWall, 20, 20, false, "von innen"},  {KALO::kKindCeiling, 20, -10, true, "von außen"},
+        {KALO::kKindCeiling, -10, 20, true, "von innen"},
     };
     for (const Case& k : cases) {
         fresh_screen();

@@ -155,7 +155,10 @@ protected:
             if (l.substr(0, 6) == "click ") {
                 step += 2;
             } else if (l.substr(0, 5) == "text ") {
-                step += static_cast<int32_t>(utf8_to_dos(l.substr(5)).size());
+                // A quoted text types what is inside the quotes.
+                std::string_view t = l.substr(5);
+                if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
+                step += static_cast<int32_t>(utf8_to_dos(t).size());
             } else {
                 ++step;
             }
