@@ -203,7 +203,7 @@ TEST_F(Kln1RowsTest, UnderLowTemperaturesTheTypesComeFromTheirLine) {
     kalo.word(KALO::kWordNormalTemps) = 0;
     kalo.type_bits(2) = KALO::type_bit(10);
     EXPECT_EQ(run("key Esc", {{0, [] {
-        EXPECT_EQ(text(kTop + 1, 30, 6), "Innen ");
+        EXPECT_EQ(text(kTop + 1, 30, 6), "Boden ");
         // Type 11 under low temperatures is a ceiling type without R_si and R_se.
         EXPECT_EQ(text(kTop + 1, 39, 4), "    ");
         EXPECT_EQ(text(22, 22, 18), "Innentemp. niedrig");
