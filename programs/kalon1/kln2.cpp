@@ -388,6 +388,7 @@ constexpr int32_t kListKind = 11;
 constexpr int32_t kCompWidth = 31, kEntryWidth = 32, kListRows = 11;
 constexpr int32_t kRowAction = 100;  // a button changed the rows
 constexpr int32_t kRebuild = 101;    // a sheet was shown: the list is rebuilt
+constexpr int32_t kSheetDone = 102;  // the area sheet was shown over the row: the row is done
 
 constexpr int32_t kBitsAll = 0x5E, kBitsRow = 0x54, kBitsArea = 0x5C, kBitsOption = 0x5A;
 
@@ -441,7 +442,10 @@ public:
                 line_ = env_rows_shown();
                 tabelle(10, line_, row, state, key);
                 redraw_rows();
-                line_ = r;
+                // A list built again starts unscrolled: a row below its
+                // window is not drawn outside the frame, the cursor stays on
+                // the window's last row.
+                line_ = end == kRowAction ? r : std::min(r, tabelle_area.above + tabelle_area.rows);
                 key = 4;
                 continue;
             }
@@ -670,7 +674,13 @@ private:
             }
             const int32_t end = field(f);
             if (state_ == 2 && end == 4) {
-                if (const int32_t b = buttons(); b != 0) return b;
+                if (const int32_t b = buttons(); b == kSheetDone) {
+                    draw_mask_button(sheet_button(s), sw(r, KALO::kSurfRows) > 0);
+                    if (!offered(r, Field::area)) show_area(r, s);
+                    return 4;
+                } else if (b != 0) {
+                    return b;
+                }
             }
             switch (end) {
                 case 0:
@@ -877,8 +887,15 @@ private:
             return rows_changed(m);
         }
         if (hit(sheet_button(srow_))) {
+            // The sheet runs a table of its own: the list's table is kept
+            // as it stood, so the row goes on where it was.
+            const TABELLE keep = tabelle_area;
             sheet(r);
-            return kRebuild;
+            tabelle_area = keep;
+            // The sheet is the row's last field: a new row typed into or given
+            // its area by the sheet is complete, and the next new row follows.
+            if (r > env_count() && (entered_ || sw(r, KALO::kSurfRows) > 0)) complete(r, srow_);
+            return kSheetDone;
         }
         if (hit(volume_button())) {
             int32_t c = 0;

@@ -4,7 +4,9 @@
 // codes and names, A, V and A/V), the balance options and the exit notes.
 #include "programs/kalon1/kln2.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <map>
@@ -614,6 +616,155 @@ TEST_F(Kln2Test, TheLowTemperatureLayoutForcesTheSolarMethodOff) {
                                             }}});
     EXPECT_EQ(code, 3);
     EXPECT_EQ(kalo.word(KALO::kWordWindowMethod), 0);
+}
+
+}  // namespace
+}  // namespace kalon1_test
+
+namespace kalon1_test {
+namespace {
+
+// The small house of the balance reference typed through the envelope and
+// its sheets.
+class SmallHouseSession : public Kalon1ScreenTest {
+protected:
+    void SetUp() override {
+        Kalon1ScreenTest::SetUp();
+        kalo.word(KALO::kWordNormalTemps) = 1;
+        add(1, "AUSSENWAND", 1, 0.4F);
+        add(2, "FENSTER", 5, 1.6F);
+        kalo.kind_flags(2) = KALO::kKindWindow | KALO::kKindDefined;
+        kalo.layer_value(2, 1, KALO::kLvWindowG) = 0.6F;
+        kalo.comp_value(2, KALO::kRField) = 1.0F;
+        add(3, "DACH", 6, 0.25F);
+        add(4, "BODEN", 2, 0.5F);
+        kalo.word(KALO::kWordSurfaces) = 0;
+        kalo.word(KALO::kWordVolumes) = 0;
+        env_prepare_new_row();
+    }
+    static void add(int32_t c, const char* name, int32_t type, float k) {
+        kalo.word(KALO::kWordComponents) = std::max(kalo.word(KALO::kWordComponents), c);
+        kalo.type_bits(c) = KALO::type_bit(type);
+        kalo.kind_flags(c) = KALO::kKindDefined;
+        kalo.comp_name(c) = Text<23>(name);
+        kalo.comp_value(c, KALO::kK) = k;
+    }
+    // The component field's entry of component c: its name and type name.
+public:
+    static std::string entry(const char* name, const char* type) {
+        return "text \" " + std::string(Text<23>(name).view()) + " " + type + "\"\n";
+    }
+
+protected:
+    using Cells = std::map<std::pair<int32_t, int32_t>, std::string>;
+    static void expect_cells(const Cells& cells, int32_t verdict) {
+        for (const auto& [at, text] : cells) {
+            const auto [row, col] = at;
+            EXPECT_EQ(cell_shadow()->text(row, col, static_cast<int32_t>(text.size())), text)
+                << "row " << row << ", column " << col;
+        }
+        EXPECT_EQ(shown(23, 48, 23).find(verdict == 20 ? "Nachweis erfüllt" : "Nachweis nicht erfüllt") !=
+                      std::string::npos,
+                  true)
+            << shown(23, 48, 23);
+    }
+    int32_t run(std::string_view steps, std::map<int32_t, std::function<void()>> checks = {}) {
+        int32_t code = -1;
+        run_screen(steps, std::move(checks), [&code] { Kln2(code); });
+        EXPECT_TRUE(shell_.missing().empty()) << shell_.missing().size();
+        return code;
+    }
+};
+
+int32_t script_lines(const std::string& s) { return static_cast<int32_t>(std::count(s.begin(), s.end(), '\n')); }
+
+// The rows of the small house: the south wall from the area sheet (10 x 2.5
+// less its 2 x 1.5 window), three more walls, two windows, the roof and the
+// floor; then the volume sheet (10 x 8 x 2.5 less 1 x 2 x 2.5) from its
+// button on volume_row.
+std::string small_house_rows(const char* floor_type, int32_t volume_row, bool orientations = true) {
+    auto row = [](const std::string& text, const std::string& component, const std::string& rest) {
+        return "text \"" + text + "\"\nkey Enter\n" + component + "key Enter\n" + rest;
+    };
+    // A wall's or window's class f = 1,0, and its orientation where it is asked.
+    auto side = [orientations](const char* o) {
+        return "key Enter\n" + (orientations ? "text " + std::string(o) + "\nkey Enter\n" : std::string());
+    };
+    std::string s =
+        row("WAND SUED", "", side("S") + "key alt+A\n"
+            "text Wand\nkey Enter\ntext Rechteck\nkey Enter\ntext 10\nkey Enter\ntext 2.5\nkey Enter\nkey Enter\n"
+            "text Fenster\nkey Enter\ntext Abz.Rechteck\nkey Enter\ntext 2\nkey Enter\ntext 1.5\nkey Enter\nkey Enter\n"
+            "key PgDn\nkey PgDn\n");
+    s += row("WAND NORD", "", side("N") + "text 25\nkey Enter\n");
+    s += row("WAND OST", "", side("O") + "text 20\nkey Enter\n");
+    s += row("WAND WEST", "", side("W") + "text 18.5\nkey Enter\n");
+    s += row("FENSTER SUED", SmallHouseSession::entry("FENSTER", "Fenst."), side("S") + "text 3\nkey Enter\n");
+    s += row("FENSTER WEST", "", side("W") + "text 1.5\nkey Enter\n");
+    s += row("DACH", SmallHouseSession::entry("DACH", "Dach  "), "text 80\nkey Enter\n");
+    s += row("BODEN", SmallHouseSession::entry("BODEN", floor_type), "text 80\nkey Enter\n");
+    s += "click " + std::to_string(volume_row) + " 25\n"
+         "text Haus\nkey Enter\nkey Enter\ntext 10\nkey Enter\ntext 8\nkey Enter\ntext 2.5\nkey Enter\nkey Enter\n"
+         "text Treppe\nkey Enter\ntext Abzug-Quader\nkey Enter\ntext 1\nkey Enter\ntext 2\nkey Enter\ntext 2.5\n"
+         "key Enter\nkey Enter\nkey PgDn\nkey PgDn\n";
+    return s;
+}
+
+// Normal internal temperatures: the floor against the soil (type 2); option
+// 17 at 80 %, then the window-method switch. The cells are those
+// balance_reference.py works out for the session house.
+TEST_F(SmallHouseSession, NormalTemperaturesAgainstTheReference) {
+    const std::string rows = small_house_rows("Erdr. ", 16);
+    const std::string option = rows + "key alt+W\ntext 80\nkey Enter\n";
+    const std::string method = option + "key alt+F\n";
+    const SmallHouseSession::Cells solar = {{{16, 43}, "  6501.60"}, {{16, 64}, "  2316.79"}, {{17, 43}, "  1560.00"},
+                         {{17, 64}, "   445.05"}, {{18, 64}, "  5931.50"}, {{21, 45}, " 95.06"},
+                         {{21, 52}, "<"},         {{21, 53}, "100.02"}};
+    const SmallHouseSession::Cells keq = {{{16, 43}, "  6013.98"}, {{16, 64}, "  2316.79"}, {{17, 43}, "  1560.00"},
+                       {{17, 64}, " --------"}, {{18, 64}, "  5937.69"}, {{21, 45}, " 95.16"},
+                       {{21, 52}, "<"},         {{21, 53}, "100.02"}};
+    const int32_t code = run(method + "key Esc\n",
+                             {{script_lines(option), [&solar] {
+                                   expect_cells(solar, 20);
+                                   save_picture("kln2_small_house");
+                               }},
+                              {script_lines(method), [&keq] { expect_cells(keq, 20); }}});
+    EXPECT_EQ(code, 3);
+    ASSERT_EQ(kalo.word(KALO::kWordSurfaces), 8);
+    EXPECT_EQ(kalo.surf_text(1), Text<15>("WAND SUED"));
+    EXPECT_EQ(kalo.surf_word(1, KALO::kSurfRows), 2);
+    EXPECT_FLOAT_EQ(kalo.surf_value(1, 1), 22.0F);
+    const int32_t types[] = {1, 1, 1, 1, 5, 5, 6, 2}, orients[] = {4, 1, 2, 3, 4, 3, 1, 1};
+    for (int32_t i = 1; i <= 8; ++i) {
+        EXPECT_EQ(kalo.surf_word(i, KALO::kSurfType), types[i - 1]) << i;
+        EXPECT_EQ(kalo.surf_word(i, KALO::kSurfOrient), orients[i - 1]) << i;
+    }
+    EXPECT_FLOAT_EQ(kalo.real(52), 250.0F);
+    EXPECT_FLOAT_EQ(kalo.real(54), 195.0F);
+    EXPECT_FLOAT_EQ(kalo.real(29), 80.0F);
+    EXPECT_EQ(kalo.word(KALO::kWordVentSystem), 1);
+    EXPECT_EQ(kalo.word(KALO::kWordWindowMethod), 1);
+    EXPECT_TRUE(shown_entries().empty());
+}
+
+// Low internal temperatures: the floor on the ground (type 10) takes
+// 2.33 / 80^(1/3), held at 0.5; Q_T and Q'_T against the reference.
+TEST_F(SmallHouseSession, LowTemperaturesWithAFloorOnTheGround) {
+    kalo.word(KALO::kWordNormalTemps) = 0;
+    kalo.type_bits(4) = KALO::type_bit(10);
+    const std::string rows = small_house_rows("Boden ", 18, false);
+    const int32_t code = run(rows + "key Esc\n", {{script_lines(rows), [] {
+                                                       expect_cells({{{18, 54}, "  2322.00"},
+                                                                     {{21, 45}, " 11.91"},
+                                                                     {{21, 52}, "<"},
+                                                                     {{21, 53}, " 19.00"}},
+                                                                    20);
+                                                       save_picture("kln2_small_house_low");
+                                                   }}});
+    EXPECT_EQ(code, 3);
+    ASSERT_EQ(kalo.word(KALO::kWordSurfaces), 8);
+    EXPECT_EQ(kalo.surf_word(8, KALO::kSurfType), 10);
+    EXPECT_FLOAT_EQ(kalo.surf_value(8, 3), 0.5F);
+    EXPECT_TRUE(shown_entries().empty());
 }
 
 }  // namespace

@@ -330,6 +330,48 @@ def small_house_low_cells():
     return cells, 21 if r["qt_v"] > limit else 20
 
 
+# The small house as the envelope session types it: the roof as a roof
+# (type 6, factor 0.8); under normal internal temperatures the floor on the
+# ground is a component against the soil (type 2, factor 0.5), under low
+# internal temperatures a floor on the ground (type 10, 2.33 / A^(1/3) = 0.5
+# for its 80 m2), so both give the same factor.
+SESSION_HOUSE = [s if s[0] != "roof" else ("roof", "other", 0.8, 1, 80.0, SMALL_ROOF_K, 0.0) for s in SMALL_HOUSE]
+
+
+def session_cells(method, evaluation, normal=True):
+    if not normal:
+        r = balance(True, normal=False, surfaces=SESSION_HOUSE, volume=SMALL_VOLUME, envelope_area=SMALL_AREA)
+        _, limit = permitted(f32(f32(SMALL_AREA) / f32(SMALL_VOLUME)))
+        cells = {(18, 54): cell9(r["q_t"]), (21, 45): cell6(r["qt_v"]), (21, 52): ">" if r["qt_v"] > limit else "<",
+                 (21, 53): fortran_f(limit, 6, 2)}
+        return cells, 21 if r["qt_v"] > limit else 20
+    r = balance(True, method=method, option17=80.0, gains_by_volume=(evaluation & 0x4) != 0,
+                surfaces=SESSION_HOUSE, volume=SMALL_VOLUME, envelope_area=SMALL_AREA)
+    perm, _ = permitted(f32(f32(SMALL_AREA) / f32(SMALL_VOLUME)))
+    perm_a = f32(perm / f32(0.32))
+    cells = {(16, 43): cell9(r["q_t"]), (16, 64): cell9(r["q_l"]), (17, 43): cell9(r["q_i"]),
+             (17, 64): cell9(r["q_s"]) if method == "solar" else " --------", (18, 64): cell9(r["q_h"])}
+    over = False
+    rows = []
+    if evaluation & 0x4:
+        rows.append((20 if evaluation & 0x2 else 21, r["qh_v"], perm))
+    if evaluation & 0x2:
+        rows.append((21, r["qh_a"], perm_a))
+    for row, value, limit in rows:
+        cells[(row, 45)], cells[(row, 52)], cells[(row, 53)] = cell6(value), ">" if value > limit else "<", fortran_f(limit, 6, 2)
+        over = over or value > limit
+    return cells, 21 if over else 20
+
+
+def show_session_house():
+    for title, args in (("solar, per area", ("solar", 0x2)), ("equivalent k, per area", ("keq", 0x2)),
+                        ("low internal temperatures", (None, 0, False))):
+        cells, verdict = session_cells(*args)
+        print(f"  session house, {title}: verdict line {verdict}")
+        for (row, col), text in sorted(cells.items()):
+            print(f"    ({row:2d}, {col:2d}) \"{text}\"")
+
+
 def show_small_house():
     print(f"Small house: V = {f32(SMALL_VOLUME):.9g}, A = {SMALL_AREA}, A/V = {f32(f32(SMALL_AREA) / f32(SMALL_VOLUME)):.9g}")
     for method, evaluation, option17 in (("solar", 0x2, 80.0), ("solar", 0x6, 80.0), ("keq", 0x2, 80.0),
@@ -367,3 +409,4 @@ if __name__ == "__main__":
         n, l = permitted(av)
         print(f"  {av:<8} {n:.9g} {l:.9g}")
     show_small_house()
+    show_session_house()
