@@ -25,16 +25,11 @@ Text<50> title() { return Text<50>(utf8_to_dos("Formblätter")); }
 }  // namespace
 
 ProgramHeader kalon3_header() {
+    // The header's defaults are the suite's: print values 16, 10, 0, 0, 16
+    // and the action word "RECHNEN" of length 7.
     ProgramHeader h;
-    h.print_a = 16;
-    h.list_unit = 10;
-    h.print_b = 0;
-    h.print_c = 0;
-    h.print_d = 16;
     h.program_number = Text<5>("Q.407");
     h.title = title();
-    h.action_length = 7;
-    h.action_word = Text<7>("RECHNEN");
     h.date = Text<10>("14.02.1995");
     // The program table, the program types and the version stay blank: the
     // version and the date then come from "versv".
