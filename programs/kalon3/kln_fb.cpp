@@ -125,9 +125,7 @@ void Fbfrage(int32_t& answer) {
         return;
     }
     int32_t code = 0;
-    bool placing = false;
     for (;;) {
-        bool hit_any = false;
         for (int32_t i = 1; i <= n; ++i) {
             const int32_t col = fbfrage_column(i, n, w);
             const Text<80> caption = msktxt(i);
@@ -141,7 +139,6 @@ void Fbfrage(int32_t& answer) {
                     answer = i;
                     put_mask_state(1);
                     cycle = kAnswered;
-                    hit_any = true;
                     i = 0;
                     continue;
                 }
@@ -149,14 +146,10 @@ void Fbfrage(int32_t& answer) {
             Lmknop(col, row, w, first(caption, w), hot, i == answer ? 1 : 0);
         }
         if (cycle == kAnswered) break;
-        // A click that lies on no button is placed: the next event is read.
-        if (placing && !hit_any) put_mask_state(1);
         float value = 0.0F, result = 0.0F;
         Text<1> result_text;
         Fne(kEventCol, kEventRow, 4, "f1.0", value, "N", value, " ", code, cycle, result, result_text);
-        const int32_t state = mask_state();
-        placing = code == 4 && state > 1;
-        const FbfrageStep s = fbfrage_step(code, answer, n, state);
+        const FbfrageStep s = fbfrage_step(code, answer, n, mask_state());
         answer = s.answer;
         if (s.ends) break;
     }
