@@ -217,18 +217,28 @@ TEST_F(FormRunTest, AnUnusableStapcomEndsTheRunWithoutAChain) {
     }
 }
 
-// A work folder that cannot be written stops the run at the print list's
-// open, which says so.
-TEST_F(FormRunTest, AWriteProtectedWorkFolderGivesTheOpenFailure) {
-    ::chmod(drive_.root().c_str(), 0555);
-    const int status = testfiles::run_unprivileged([this] {
-        const int s = run({1, 0, 0, 0, 0});
-        return chains().empty() && omni_.count("Error_Message_Openan") == 1 ? s : 77;
-    });
-    ::chmod(drive_.root().c_str(), 0755);
-    EXPECT_EQ(status, kExitFailure);
-    EXPECT_FALSE(fs::exists(drive_.root() / "DRUCK.LST"));
-    EXPECT_EQ(slurp(stapcom()), joined(stapcom_lines()));
+// A work folder or a print list that cannot be written stops the run at
+// the print list's open, which says so; "STAPCOM" stays as it was.
+TEST_F(FormRunTest, AWriteProtectedWorkFolderOrPrintListGivesTheOpenFailure) {
+    const fs::path list = drive_.root() / "DRUCK.LST";
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "folder" : "print list");
+        if (folder) {
+            ::chmod(drive_.root().c_str(), 0555);
+        } else {
+            testfiles::spit(list, "alt\r\n");
+            ::chmod(list.c_str(), 0444);
+        }
+        const int status = testfiles::run_unprivileged([this] {
+            const int s = run({1, 0, 0, 0, 0});
+            return chains().empty() && omni_.count("Error_Message_Openan") == 1 ? s : 77;
+        });
+        ::chmod(drive_.root().c_str(), 0755);
+        EXPECT_EQ(status, kExitFailure);
+        EXPECT_EQ(fs::exists(list) ? slurp(list) : std::string(), folder ? "" : "alt\r\n");
+        EXPECT_EQ(slurp(stapcom()), joined(stapcom_lines()));
+        fs::remove(list);
+    }
 }
 
 }  // namespace
