@@ -58,9 +58,11 @@ bool confirmed() {
     start_button(1);
     Lmpaco(0);
     Lmfens(kAskRow, kAskCol, kAskRows, kAskCols);
-    rdmsk(mask_file(), kMaskAsk);
+    // Without its mask the question has no buttons of its own (the current
+    // mask would lend it the sheet list's): the reader has said so, and
+    // nothing starts.
     int32_t answer = 0;
-    Fbfrage(answer);
+    if (rdmsk(mask_file(), kMaskAsk) == rdmsk_ok) Fbfrage(answer);
     rdmsk(mask_file(), kMaskList);
     Lmpaco(1);
     if (answer == 1) return true;

@@ -265,6 +265,35 @@ TEST_F(ChoiceTest, OddMaskValuesGiveADefinedAnswer) {
               (SheetFlags{0, 0, 0, 0, 1}));
 }
 
+// A mask missing from the file is reported and the screen goes on; without
+// the question's mask nothing is drawn.
+TEST_F(ChoiceTest, AMissingMaskIsReportedAndStartsNothing) {
+    struct Case {
+        int32_t mask;
+        const char* script;
+        std::optional<SheetFlags> drawn;
+    };
+    const Case cases[] = {
+        {30, "key alt+1\nkey alt+D\nkey Enter\nkey Esc\n", std::nullopt},
+        {40, "key alt+D\nkey Space\nkey Esc\n", std::nullopt},
+        {10, "key alt+1\nkey alt+D\nkey Enter\n", SheetFlags{1, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        fresh_screen();
+        fs::copy_file(kWorkFolder / "formblat.msk", drive_.root() / "formblat.msk",
+                      fs::copy_options::overwrite_existing);
+        const std::string number = "\r\n   " + std::to_string(c.mask) + " Formblattwahl";
+        change_masks(number, "\r\n   " + std::to_string(c.mask + 5) + " Formblattwahl");
+        int32_t reported = 0;
+        RdmskHooks reader;
+        reader.wait_event = [&reported] { ++reported; };
+        set_rdmsk_hooks(std::move(reader));
+        EXPECT_EQ(choose(c.script), c.drawn);
+        EXPECT_EQ(reported, 1);
+    }
+}
+
 TEST_F(ChoiceTest, HelpWithoutAHelpBaseNameKeepsTheProgramRunning) {
     mpull.help_stem = Text<10>();
     EXPECT_EQ(choose("key F1\nkey Esc\n"), std::nullopt);
