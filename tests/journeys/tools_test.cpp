@@ -922,3 +922,178 @@ TEST_F(Kalon1Run, TheComponentListKeepsATypedComponent) {
 }
 
 }  // namespace
+
+namespace {
+
+// KALON3 started by the project manager on a fresh installation, headless
+// with a script, from a program folder of its own in which the output
+// program and KALON1 are stand-ins that write down where and how they were
+// started.
+class Kalon3Run : public ToolRun {
+protected:
+    void SetUp() override {
+        ToolRun::SetUp();
+        root_ = installation();
+        const fs::path programs = dir_ / "programs";
+        fs::create_directories(programs);
+        fs::create_symlink(fs::path(SKD_BUILD_DIR) / "bin" / "kalon3", programs / "kalon3");
+        for (const char* name : {"redak32", "kalon1"}) {
+            const fs::path stub = programs / name;
+            spit(stub, "#!/bin/sh\n{ echo " + std::string(name) + "; pwd; for a in \"$@\"; do echo \"$a\"; done; } > " +
+                           (dir_ / "chain.tmp").string() + " && mv " + (dir_ / "chain.tmp").string() + " " +
+                           (dir_ / "chain.txt").string() + "\n");
+            fs::permissions(stub, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+        }
+        setenv("SKD_PROGRAM_DIR", programs.c_str(), 1);
+        setenv("SKD_SHELL", "headless", 1);
+        setenv("SKD_SCRIPT", (dir_ / "script.txt").c_str(), 1);
+        setenv("SKD_MISSING", (dir_ / "missing.log").c_str(), 1);
+        setenv("SKD_SNAPSHOTS", (dir_ / "screens").c_str(), 1);
+    }
+    void TearDown() override {
+        for (const char* v : {"SKD_PROGRAM_DIR", "SKD_SHELL", "SKD_SCRIPT", "SKD_MISSING", "SKD_SNAPSHOTS"})
+            unsetenv(v);
+        ToolRun::TearDown();
+    }
+
+    fs::path work() const { return fs::path(root_) / "SKELDAU" / "P1W"; }
+    fs::path stapcom() const { return fs::path(root_) / "SKELDAU" / "P1" / "stapcom"; }
+
+    // The run on the script: its status, then the lines the started stand-in
+    // wrote (its name, its folder, its arguments), waited for.
+    std::vector<std::string> run_kalon3(const std::string& script, int& status) {
+        fs::remove(dir_ / "chain.txt");
+        fs::remove_all(dir_ / "screens");
+        spit(dir_ / "script.txt", script);
+        status = rzman({"start", root_, "KALON3.EXE"}).status;
+        for (int i = 0; i < 200 && !fs::exists(dir_ / "chain.txt"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        std::vector<std::string> lines;
+        std::string s = fs::exists(dir_ / "chain.txt") ? slurp(dir_ / "chain.txt") : std::string();
+        for (std::size_t at = 0; at < s.size();) {
+            const std::size_t end = s.find('\n', at);
+            lines.push_back(s.substr(at, end - at));
+            at = end == std::string::npos ? s.size() : end + 1;
+        }
+        return lines;
+    }
+    std::vector<std::string> drawings() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(work())) {
+            const std::string n = e.path().filename().string();
+            if (n.rfind("zeichnu.", 0) == 0) out.push_back(n);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    bool snapshot_of_mask(int mask) const {
+        if (!fs::exists(dir_ / "screens")) return false;
+        const std::string tail = "-formblat.msk-" + std::to_string(mask) + ".txt";
+        for (const auto& e : fs::directory_iterator(dir_ / "screens")) {
+            const std::string n = e.path().filename().string();
+            if (n.size() > tail.size() && n.substr(n.size() - tail.size()) == tail) return true;
+        }
+        return false;
+    }
+
+    std::string root_;
+};
+
+std::string print_record(int mode, int value, const std::string& text) {
+    char head[16];
+    std::snprintf(head, sizeof head, "\\%4d%4d%4d", mode, value, static_cast<int>(text.size()));
+    return head + text + "\r\n";
+}
+
+TEST_F(Kalon3Run, LeavingTheChoiceChainsToKalon1AndDrawsNothing) {
+    const std::string stapcom_before = slurp(stapcom());
+    struct Case {
+        const char* what;
+        const char* script;
+        int mask;  // a mask the run must have shown, 0 none
+    };
+    const Case cases[] = {
+        {"at once", "key Esc\n", 20},
+        {"no sheet chosen", "key alt+D\nkey Space\nkey Esc\n", 40},
+        {"confirmation cancelled", "key alt+1\nkey alt+D\nkey Esc\nkey Esc\n", 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int status = -1;
+        const std::vector<std::string> chain = run_kalon3(c.script, status);
+        EXPECT_EQ(status, 0);
+        ASSERT_GE(chain.size(), 2u);
+        EXPECT_EQ(chain[0], "kalon1");
+        EXPECT_EQ(chain.size(), 2u);  // started without an argument
+        EXPECT_TRUE(snapshot_of_mask(c.mask));
+        EXPECT_TRUE(drawings().empty());
+        EXPECT_FALSE(fs::exists(work() / "DRUCK.LST"));
+        EXPECT_EQ(slurp(stapcom()), stapcom_before);
+    }
+    EXPECT_EQ(fs::exists(dir_ / "missing.log") ? slurp(dir_ / "missing.log") : std::string(), "");
+}
+
+TEST_F(Kalon3Run, ChosenSheetsAreDrawnListedAndHandedToTheOutputProgram) {
+    struct Case {
+        const char* script;
+        int pages;
+    };
+    const Case cases[] = {
+        {"key alt+5\nkey alt+D\nkey Enter\n", 1},
+        {"key alt+2\nkey alt+4\nkey alt+D\nkey Enter\n", 3},
+        {"key alt+1\nkey alt+2\nkey alt+3\nkey alt+4\nkey alt+5\nkey alt+D\nkey Enter\n", 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        for (const std::string& n : drawings()) fs::remove(work() / n);
+        // What the run must change in "STAPCOM": print parameters 3 and 20
+        // (lines 4 and 21) and the batch integers 1 and 4 (lines 26, 29).
+        std::vector<std::string> expected;
+        {
+            const std::string s = slurp(stapcom());
+            for (std::size_t at = 0; at < s.size();) {
+                const std::size_t end = s.find("\r\n", at);
+                expected.push_back(s.substr(at, end - at + 2));
+                at = end + 2;
+            }
+            ASSERT_EQ(expected.size(), 43u);
+            const std::string zero = "0" + std::string(13, ' ') + "\r\n", four = "4" + std::string(13, ' ') + "\r\n";
+            expected[3] = zero;
+            expected[20] = four;
+            expected[25] = zero;
+            expected[28] = zero;
+        }
+
+        int status = -1;
+        const std::vector<std::string> chain = run_kalon3(c.script, status);
+        EXPECT_EQ(status, 0);
+
+        std::string list = print_record(12, 6, " ") + print_record(1, 0, " ") + print_record(30, 0, " ");
+        std::vector<std::string> names;
+        for (int p = 0; p < c.pages; ++p) {
+            names.push_back("zeichnu." + std::to_string(102 + p));
+            list += print_record(27, 15, "80 6 0 60 0") + print_record(27, 5, "1 54 80 1 25 80") +
+                    print_record(27, 99, " ") + print_record(24, 60, " ") + print_record(25, 3, names.back());
+        }
+        list += print_record(2, 0, " ");
+        EXPECT_EQ(slurp(work() / "DRUCK.LST"), list);
+        EXPECT_EQ(drawings(), names);
+        std::string after;
+        for (const std::string& l : expected) after += l;
+        EXPECT_EQ(slurp(stapcom()), after);
+
+        // The output program on the print list, started in the work folder
+        // where the list lies.
+        ASSERT_EQ(chain.size(), 9u) << (chain.empty() ? "" : chain[0]);
+        EXPECT_EQ(chain[0], "redak32");
+        EXPECT_EQ(fs::canonical(chain[1]), fs::canonical(work()));
+        EXPECT_EQ(chain[2], "/p");
+        EXPECT_EQ(chain[3], "/s");
+        EXPECT_EQ(std::vector<std::string>(chain.begin() + 5, chain.end()),
+                  (std::vector<std::string>{"/prj", "c:\\skeldau", "/pos", "druck.lst"}));
+    }
+    EXPECT_EQ(fs::exists(dir_ / "missing.log") ? slurp(dir_ / "missing.log") : std::string(), "");
+}
+
+}  // namespace
