@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -228,5 +231,44 @@ protected:
     int32_t next_ = 102;
     double char_scale_ = 1.0;
 };
+
+}  // namespace formsheet_test
+
+namespace formsheet_test {
+
+// The masks of the authored output mask file as the build writes it (DOS
+// code page): each mask's text lines, right-trimmed.
+inline std::map<int32_t, std::vector<std::string>> authored_masks() {
+    std::map<int32_t, std::vector<std::string>> out;
+    const std::vector<std::string> lines = crlf_lines(testfiles::slurp(kOutputMasks));
+    for (std::size_t i = 0; i + 3 < lines.size(); ++i) {
+        if (lines[i].empty() || lines[i][0] != '#') continue;
+        int32_t number = 0, count = 0, a = 0, b = 0;
+        if (std::sscanf(lines[i + 1].c_str(), "%d", &number) != 1) continue;
+        if (std::sscanf(lines[i + 3].c_str(), "%d %d %d", &a, &b, &count) != 3) continue;
+        std::vector<std::string>& m = out[number];
+        for (int32_t k = 0; k < count && i + 4 + static_cast<std::size_t>(k) < lines.size(); ++k) {
+            m.emplace_back(text_trim_right(lines[i + 4 + static_cast<std::size_t>(k)]));
+        }
+    }
+    return out;
+}
+
+// Every line the masks hold stands whole in a text of the page: no line is
+// cut by its n, none is left out.
+inline void expect_every_line_drawn(const Page& p, std::initializer_list<int32_t> masks) {
+    const auto authored = authored_masks();
+    for (int32_t m : masks) {
+        const auto it = authored.find(m);
+        ASSERT_NE(it, authored.end()) << "mask " << m;
+        for (std::size_t l = 0; l < it->second.size(); ++l) {
+            const std::string& line = it->second[l];
+            if (line.empty()) continue;
+            const bool found = std::any_of(p.texts.begin(), p.texts.end(),
+                                           [&](const Txt& t) { return t.text.find(line) != std::string::npos; });
+            EXPECT_TRUE(found) << m << "." << l + 1 << " \"" << dos_to_utf8(line) << "\" is not drawn whole";
+        }
+    }
+}
 
 }  // namespace formsheet_test
