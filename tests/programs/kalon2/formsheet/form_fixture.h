@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -29,6 +30,7 @@
 namespace formsheet_test {
 
 namespace fs = std::filesystem;
+using thermal_screen_test::kBuild;
 using thermal_screen_test::kWorkFolder;
 
 inline const fs::path kOutputMasks = kWorkFolder / "KLNAUS.MSK";
