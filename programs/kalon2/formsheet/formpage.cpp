@@ -28,6 +28,8 @@ void read_mask(const Text<12>& mask_name, int32_t mask) {
     mask_read() = status == rdmsk_ok || status == rdmsk_picture_refused;
 }
 
+bool mask_found() { return mask_read(); }
+
 void text(int32_t line, int32_t pen, float x, float y, float width, float height, int32_t n) {
     if (!mask_read()) return;
     const Text<80> t = msktxt(line);

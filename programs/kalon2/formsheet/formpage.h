@@ -22,6 +22,8 @@ void frame(int32_t pen, float x, float y, float width, float height);
 // the reader cannot find it (and reports it), the texts below draw nothing
 // until the next mask is read.
 void read_mask(const Text<12>& mask_name, int32_t mask);
+// Whether the mask read last was found.
+bool mask_found();
 // Line l of the current mask in the field.
 void text(int32_t line, int32_t pen, float x, float y, float width, float height, int32_t n);
 

@@ -257,15 +257,20 @@ inline std::map<int32_t, std::vector<std::string>> authored_masks() {
 }
 
 // Every line the masks hold stands whole in a text of the page: no line is
-// cut by its n, none is left out.
-inline void expect_every_line_drawn(const Page& p, std::initializer_list<int32_t> masks) {
+// cut by its n, none is left out (but the lines of another variant, given as
+// mask * 100 + line).
+inline void expect_every_line_drawn(const Page& p, std::initializer_list<int32_t> masks,
+                                    std::initializer_list<int32_t> other_variant = {}) {
     const auto authored = authored_masks();
     for (int32_t m : masks) {
         const auto it = authored.find(m);
         ASSERT_NE(it, authored.end()) << "mask " << m;
         for (std::size_t l = 0; l < it->second.size(); ++l) {
             const std::string& line = it->second[l];
-            if (line.empty()) continue;
+            const int32_t id = m * 100 + static_cast<int32_t>(l) + 1;
+            if (line.empty() || std::find(other_variant.begin(), other_variant.end(), id) != other_variant.end()) {
+                continue;
+            }
             const bool found = std::any_of(p.texts.begin(), p.texts.end(),
                                            [&](const Txt& t) { return t.text.find(line) != std::string::npos; });
             EXPECT_TRUE(found) << m << "." << l + 1 << " \"" << dos_to_utf8(line) << "\" is not drawn whole";
