@@ -16,6 +16,10 @@ TEST_F(PicturesTest, EveryPageDrawsWithNothingMissing) {
     const Sheet sheets[] = {
         {"blatt1_seite1", 172.0F, [](const Text<12>& m) { Kln_f3(m); }},
         {"blatt1_seite2", 172.0F, [](const Text<12>& m) { Kln_f4(m); }},
+        {"blatt2_seite1", 172.0F, [](const Text<12>& m) { Kln_f5(m, 1); }},
+        {"blatt2_seite2", 172.0F, [](const Text<12>& m) { Kln_f6(m); }},
+        {"blatt3_seite1", 172.0F, [](const Text<12>& m) { Kln_f7(m); }},
+        {"blatt3_seite2", 172.0F, [](const Text<12>& m) { Kln_f8(m); }},
         {"blatt4", 170.0F, [](const Text<12>& m) { Kaloa_f(1, m); }},
         {"blatt5", 170.0F, [](const Text<12>& m) { Kaloa_f(0, m); }},
     };

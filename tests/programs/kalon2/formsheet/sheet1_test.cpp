@@ -118,7 +118,8 @@ TEST_F(SheetOneTest, PageOne) {
         EXPECT_EQ(at[0].text, want) << j.mask << "." << j.first;
         expect_field(at[0], j.width, j.height, j.n, char_scale_);
     }
-    expect_every_line_drawn(p, {301, 302, 303, 304, 305, 306, 307, 308, 309, 310, 311, 312, 313, 500, 505});
+    expect_every_line_drawn(p, {301, 302, 303, 304, 305, 306, 307, 308, 309, 310, 311, 312, 313, 500, 505},
+                            {50002, 50003, 50004, 50005, 50006, 50007});
     EXPECT_TRUE(missing().empty()) << missing().front();
 }
 
