@@ -1,6 +1,7 @@
 #include "programs/kalon2/formsheet/primitives.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "framework/files/layout.h"
 #include "framework/plot/mplot.h"
@@ -42,7 +43,7 @@ void Br_text(const int32_t& pen, const float& x, const float& y, const float& wi
 }
 
 std::string form_number_text(float value, std::string_view fixed, std::string_view exponent, float threshold) {
-    if (!(std::abs(value) >= 0.005F)) return {};
+    if (std::abs(value) < 0.005F) return {};
     std::string t = fmt_line(fixed, value);
     // A positive value that its fixed layout cannot hold is written in the
     // exponent layout; a negative one keeps the asterisks.
