@@ -3,6 +3,7 @@
 #include "programs/kalon2/formsheet/primitives.h"
 
 #include "form_fixture.h"
+#include "framework/files/print.h"
 #include "framework/files/progend.h"
 
 namespace formsheet_test {
@@ -222,6 +223,15 @@ TEST_F(PrimitivesTest, PageStartOpensTheFileSetsTheWindowAndListsThePage) {
     ASSERT_EQ(narrow.segs.size(), 1u);
     EXPECT_NEAR(narrow.segs[0].x2, 170.0, kMm);
     EXPECT_NEAR(narrow.segs[0].y2, 256.0, kMm);
+
+    // The page's frame in the page grid, rows beyond the grid, goes into
+    // the screen configuration as the plot package stores it.
+    qwmeta.reset();
+    int32_t status = 0;
+    Lbconf(status, 25, 0);
+    int32_t frame[4] = {};
+    for (int32_t i = 0; i < 4; ++i) Bcget(6 + i, frame[i]);
+    EXPECT_EQ(std::vector<int32_t>(frame, frame + 4), (std::vector<int32_t>{1, 55, 80, 1}));
 
     close_unit(comdru.default_list_unit);
     const std::string page_records =
