@@ -137,8 +137,7 @@ void Kln_f8(const Text<12>& mask_name) {
     read_mask(mask_name, 801);
     constexpr float kRowY[] = {204.0F, 186.0F, 181.0F, 168.0F, 163.0F, 154.0F, 150.0F, 145.0F, 141.0F, 132.0F, 127.0F};
     for (int32_t l = 1; l <= 11; ++l) text(l, 2, 3.0F, kRowY[l - 1], 44.0F, 2.0F, 33);
-    constexpr int32_t kIndexRows[] = {1, 2, 4, 6, 8, 10};
-    for (int32_t k = 0; k < 6; ++k) text(12 + k, 2, 4.5F, kRowY[kIndexRows[k] - 1] - 1.0F, 1.2F, 1.4F, 1);
+    placed_texts(801);
     constexpr float kShortY[] = {186.0F, 154.0F, 145.0F, 132.0F};
     for (int32_t k = 0; k < 4; ++k) text(18 + k, 2, 150.0F, kShortY[k], 5.0F, 2.0F, 3);
 }

@@ -180,9 +180,6 @@ void Kaloa_f(const int32_t& variant, const Text<12>& mask_name) {
         read_mask(mask_name, 207);
         placed_texts(207);
         read_mask(mask_name, 208);
-        text(9, 2, 84.0F, 47.625F, 30.0F, 2.0F, 20);
-        text(11, 3, 149.0F, 41.25F, 20.0F, 2.0F, 14);
-        text(12, 3, 150.0F, 38.25F, 19.0F, 2.0F, 13);
         placed_texts(208);
     } else {
         read_mask(mask_name, 204);
@@ -193,9 +190,6 @@ void Kaloa_f(const int32_t& variant, const Text<12>& mask_name) {
         text(18, 1, 133.0F, 110.0F, 1.0F, 1.4F, 1);
         text(21, 1, 112.0F, 110.0F, 1.0F, 1.4F, 1);
         read_mask(mask_name, 205);
-        text(3, 3, 1.0F, 100.125F, 19.0F, 2.0F, 13);
-        text(13, 3, 149.0F, 99.0F, 20.0F, 2.0F, 14);
-        text(14, 3, 150.0F, 96.0F, 19.0F, 2.0F, 13);
         placed_texts(205);
     }
 

@@ -115,6 +115,13 @@ TEST_F(SheetFourFiveTest, SheetFive) {
     EXPECT_TRUE(p.arcs.empty());
     expect_every_line_drawn(p, {200, 201, 202, 204, 205, 298}, {20001, 20423});
     EXPECT_TRUE(missing().empty()) << missing().front();
+
+    // Any variant other than 1 is sheet 5, its title included.
+    const Page other = draw(170.0F, [this] { Kaloa_f(2, masks_); });
+    EXPECT_EQ(other.segs.size(), p.segs.size());
+    ASSERT_EQ(other.texts.size(), p.texts.size());
+    EXPECT_EQ(texts_at(other, 18.5, 252.0).at(0).text, title[0].text);
+    EXPECT_TRUE(missing().empty()) << missing().front();
 }
 
 // The feet leave room in their lines where a mark or an index text stands,
