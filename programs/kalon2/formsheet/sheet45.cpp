@@ -167,7 +167,7 @@ void Kaloa_f(const int32_t& variant, const Text<12>& mask_name) {
 
     if (four) {
         read_mask(mask_name, 204);
-        text(23, 1, 95.0F, 110.5F, 19.5F, 2.0F, 13);
+        text(23, 1, 95.0F, 110.5F, 17.64F, 2.0F, 13);
         Brsigma(115.0F, 110.5F);
         for (float x : {119.0F, 125.0F, 130.7F}) text(18, 1, x, 110.0F, 1.0F, 1.4F, 1);
         text(21, 1, 104.5F, 110.0F, 1.0F, 1.4F, 1);
