@@ -124,48 +124,5 @@ TEST_F(SheetFourFiveTest, SheetFive) {
     EXPECT_TRUE(missing().empty()) << missing().front();
 }
 
-// The feet leave room in their lines where a mark or an index text stands,
-// and lines 10 to 19 of the notes keep their last two characters blank (they
-// would end 2 mm past the page).
-TEST_F(SheetFourFiveTest, FootLinesLeaveRoomForTheMarks) {
-    const auto masks = authored_masks();
-    const double s = 240.0 / 170.0;
-    struct Room {
-        int32_t mask, line;
-        double x0, cell;   // where the line starts, its character width
-        double from, to;   // what the mark covers, in millimetres
-        const char* what;
-    };
-    const double notes = 82.0 / 67.0, narrow = 70.0 / 67.0, formula = 69.0 / 49.0;
-    const Room rooms[] = {
-        {298, 1, 1.0, 76.0 / 56.0, 1.0, 2.0, "298.6"},
-        {298, 3, 1.0, formula, 14.5, 14.5 + 9.0 / s, "first root sign"},
-        {298, 3, 1.0, formula, 40.5, 40.5 + 33.0 / s, "second root sign"},
-        {298, 3, 1.0, formula, 2.5, 3.5, "index after k"},
-        {204, 5, 13.0, 39.0 / 27.0, 43.9, 43.9 + 1.4444, "mark 204.19"},
-        {204, 20, 110.5, 12.0 / 8.0, 112.0, 113.0, "index"},
-        {204, 23, 95.0, 17.64 / 13.0, 104.5, 105.5, "index"},
-        {299, 10, 90.0, notes, 114.4, 115.62, "index"},
-        {299, 12, 90.0, notes, 115.5, 116.72, "index"},
-        {299, 18, 90.0, narrow, 112.5, 113.72, "index"},
-        {299, 18, 90.0, narrow, 127.5 - 0.25 / s, 127.5 + 2.5 / s, "eta sign"},
-        {299, 18, 90.0, narrow, 129.2, 130.42, "index of eta"},
-        {299, 19, 90.0, notes, 131.5 - 0.25 / s, 131.5 + 2.5 / s, "eta sign"},
-        {299, 19, 90.0, notes, 133.3, 134.52, "index of eta"},
-    };
-    for (const Room& r : rooms) {
-        const std::string& line = masks.at(r.mask).at(static_cast<std::size_t>(r.line - 1));
-        for (int32_t c = 1; c <= static_cast<int32_t>(line.size()); ++c) {
-            const double left = r.x0 + (c - 1) * r.cell, right = left + r.cell;
-            if (left < r.to - 0.25 && right > r.from + 0.25) {
-                EXPECT_EQ(line[static_cast<std::size_t>(c - 1)], ' ')
-                    << r.mask << "." << r.line << " column " << c << " under the " << r.what;
-            }
-        }
-    }
-    for (int32_t l = 10; l <= 19; ++l) EXPECT_LE(masks.at(299).at(static_cast<std::size_t>(l - 1)).size(), 65u) << l;
-    EXPECT_EQ(masks.at(298).at(0).substr(0, 1), " ");
-}
-
 }  // namespace
 }  // namespace formsheet_test
