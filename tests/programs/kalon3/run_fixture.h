@@ -83,6 +83,8 @@ protected:
         set_path_entry(8, "C:\\");
         ASSERT_TRUE(testfiles::copy_bconf_640x350(kSeed / "BCONF", drive_.root() / "BCONF"));
         fs::copy_file(kSeed / "pronamew", drive_.root() / "pronamew");
+        // The form texts the pages read.
+        fs::copy_file(kSeed / "install" / "SKELDAU" / "P1W" / "KLNAUS.MSK", drive_.root() / "KLNAUS.MSK");
         testfiles::spit(stapcom(), joined(stapcom_lines()));
         commal.program_number = Text<5>("Q.407");
         comdru.default_list_unit = unit_list;

@@ -1,0 +1,40 @@
+// Every page of sheets 1-5 in the order the form-sheet run draws them, kept
+// in build/pictures/formsheet for the eye, with nothing missing.
+#include "form_fixture.h"
+
+namespace formsheet_test {
+namespace {
+
+class PicturesTest : public FormTest {};
+
+TEST_F(PicturesTest, EveryPageDrawsWithNothingMissing) {
+    struct Sheet {
+        const char* name;
+        float width;
+        std::function<void(const Text<12>&)> draw;
+    };
+    const Sheet sheets[] = {
+        {"blatt1_seite1", 172.0F, [](const Text<12>& m) { Kln_f3(m); }},
+        {"blatt1_seite2", 172.0F, [](const Text<12>& m) { Kln_f4(m); }},
+        {"blatt2_seite1", 172.0F, [](const Text<12>& m) { Kln_f5(m, 1); }},
+        {"blatt2_seite2", 172.0F, [](const Text<12>& m) { Kln_f6(m); }},
+        {"blatt3_seite1", 172.0F, [](const Text<12>& m) { Kln_f7(m); }},
+        {"blatt3_seite2", 172.0F, [](const Text<12>& m) { Kln_f8(m); }},
+        {"blatt4", 170.0F, [](const Text<12>& m) { Kaloa_f(1, m); }},
+        {"blatt5", 170.0F, [](const Text<12>& m) { Kaloa_f(0, m); }},
+    };
+    const fs::path out = kBuild / "pictures" / "formsheet";
+    fs::create_directories(out);
+    for (const Sheet& s : sheets) {
+        const int32_t number = next_;
+        const Page p = draw(s.width, [&] { s.draw(masks_); });
+        EXPECT_FALSE(p.segs.empty()) << s.name;
+        EXPECT_FALSE(p.texts.empty()) << s.name;
+        fs::copy_file(drive_.root() / ("zeichnu." + std::to_string(number)), out / (std::string(s.name) + ".met"),
+                      fs::copy_options::overwrite_existing);
+    }
+    EXPECT_TRUE(missing().empty()) << missing().front();
+}
+
+}  // namespace
+}  // namespace formsheet_test
