@@ -326,6 +326,7 @@ void Projmsg(const int32_t& mode, std::string_view text, const int32_t& text_len
     const auto part = [](std::string_view s, int32_t n) {
         return s.substr(0, std::min(s.size(), static_cast<std::size_t>(std::max(n, 0))));
     };
+    if (status == 0 && mode == 1) return;
     const LibraryHandle lib = open_library();
     std::string body(part(text, text_length));
     if (mode == 2) {
@@ -343,7 +344,6 @@ void Projmsg(const int32_t& mode, std::string_view text, const int32_t& text_len
         }
     }
     if (lib != 0) FreeLibrary(lib);
-    if (status == 0 && mode == 1) return;
     const std::string_view st = status_text(status);
     if (!st.empty()) body += "\n" + std::string(st);
     if (mode == 2) shell().message_box("Warnung", body, BoxKind::ok, BoxIcon::warning);
@@ -464,7 +464,8 @@ void Projtest(Text<30>& program_name, const int32_t& mode) {
         const std::string own31 = data_file(compos.number, 31);
         if (!fsys::exists(own31)) return;
         const auto lines = read_lines(own31);
-        if (!lines || lines->size() < 2) return;
+        // A program name that does not fit is not a name to chain to.
+        if (!lines || lines->size() < 2 || (*lines)[1].size() > 30) return;
         if (fsys::unlink(own31) != 0) return;
         const std::string caller = (*lines)[0];
         program_name = Text<30>((*lines)[1]);

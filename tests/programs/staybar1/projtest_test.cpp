@@ -179,7 +179,8 @@ TEST_F(ProjtestTest, NothingBoundGoesOnAndTheChainFileOfThisPositionIsRemoved) {
     struct Case {
         const char* arb_lw;
         bool kept;
-    } cases[] = {{"RIEGEL B         ", false}, {"riegel b", true}, {"WAND A           ", true}};
+    } cases[] = {{"RIEGEL B         ", false}, {"RIEGEL B", false}, {"riegel b", true}, {"WAND A           ", true},
+                 {"", true}, {"RIEGEL B         UND MEHR", false}};  // 17 characters compared
     for (const Case& c : cases) {
         spit(work() / "Arb_LW", std::string(c.arb_lw) + "\r\n");
         EXPECT_EQ(run(0), std::nullopt) << c.arb_lw;
@@ -323,6 +324,74 @@ TEST_F(ProjtestTest, AfterTheRunTheChainGoesBackToTheCaller) {
     EXPECT_NE(*code, 0);
     EXPECT_NE(boxes().back().text.find("Error \"10\""), std::string::npos);
     EXPECT_NE(boxes().back().text.find("Project or disk cannot be open!"), std::string::npos);
+}
+
+TEST_F(ProjtestTest, ACallerFileThatCannotBeUsed) {
+    const std::string long_name(31, 'P');
+    struct Case {
+        std::string lines;
+        bool ends;     // with "Error "10""
+        bool removed;  // the file is taken (read)
+    } cases[] = {
+        {"C:\\SKELDAU\\W7\\D1\\dat0005.001\r\n", false, false},          // one line
+        {"", false, false},
+        {"C:\\SKELDAU\\W7\\D1\\dat0005.001\r\n" + long_name + "\r\n", false, false},
+        {"C:\\SKELDAU\\WX\\D1\\dat0005.001\r\nKALON1.EXE\r\n", true, true},  // letters for the project
+        {"C:\\SKELDAU\\W81\\D1\\dat0005.001\r\nKALON1.EXE\r\n", true, true},
+        {"C:\\SKELDAU\\W12345\\D1\\dat0005.001\r\nKALON1.EXE\r\n", true, true},
+        {"\r\nKALON1.EXE\r\n", true, true},
+        {"C:\r\nKALON1.EXE\r\n", true, true},
+    };
+    for (const Case& c : cases) {
+        spit(plan() / "dat0002.031", c.lines);
+        const auto code = run(1);
+        EXPECT_EQ(code.has_value(), c.ends) << c.lines;
+        if (code) {
+            EXPECT_NE(*code, 0) << c.lines;
+        }
+        EXPECT_EQ(fs::exists(plan() / "dat0002.031"), !c.removed) << c.lines;
+        EXPECT_EQ(omni_.count("Run_Next_Program"), 0U) << c.lines;
+    }
+}
+
+// The warnings of the test through string files of the test's own.
+TEST_F(ProjtestTest, MessagesFromTheStringFile) {
+    const fs::path lib = testfiles::test_folder("staybar_strings");
+    setenv("SKD_PROGRAM_DIR", lib.c_str(), 1);
+    const std::string a = "WAND \x8e";  // "WAND Ä" in the DOS code page
+    struct Case {
+        const char* file;   // nullptr: no library
+        int32_t status;
+        std::vector<std::string> titles;
+        std::string text;   // of the last box
+    } cases[] = {
+        {"1122 %s und %s im Kreis\n", -12, {"Warnung"}, "WAND Ä und RIEGEL B im Kreis"},
+        {"1121 %s fehlt für %s\n", -10, {"Warnung"}, "WAND Ä fehlt für RIEGEL B"},
+        {"1120 %s unlesbar %s\n", -4, {"Warnung"}, "WAND Ä unlesbar %s\nFile cannot be open!"},
+        {"1122 kein Platzhalter\n", -12, {"Warnung"}, "kein Platzhalter"},
+        {"1122 %d%% 100%\n", -12, {"Warnung"}, "WAND ÄRIEGEL B 100%"},
+        {"1120 nur 1120\n", -12, {"Warning", "Warnung"}, "CheckTree -12: WAND Ä / RIEGEL B"},
+        {nullptr, -10, {"Warning", "Warnung"}, "CheckTree -10: WAND Ä / RIEGEL B"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(lib / "Trnsres.deu");
+        if (c.file != nullptr) spit(lib / "Trnsres.deu", c.file);
+        shell_.clear_events();
+        Projmsg(2, " ", 1, c.status, "RIEGEL B", a, 8, static_cast<int32_t>(a.size()));
+        const auto events = boxes();
+        ASSERT_EQ(events.size(), c.titles.size()) << c.file;
+        for (std::size_t k = 0; k < events.size(); ++k) EXPECT_EQ(events[k].title, c.titles[k]) << c.file;
+        EXPECT_EQ(events.back().text, c.text) << c.file;
+        EXPECT_EQ(events.back().icon, BoxIcon::warning);
+    }
+    // Mode 1: the text, the status text, the error icon; status 0 shows nothing.
+    setenv("SKD_PROGRAM_DIR", (fs::path(SKD_BUILD_DIR) / "bin").c_str(), 1);
+    shell_.clear_events();
+    Projmsg(1, "Error \"12\"", 10, -4, "", "", 0, 0);
+    Projmsg(1, "Error \"12\"", 10, 0, "", "", 0, 0);
+    ASSERT_EQ(boxes().size(), 1U);
+    EXPECT_EQ(boxes()[0].text, "Error \"12\"\nFile cannot be open!");
+    EXPECT_EQ(boxes()[0].icon, BoxIcon::error);
 }
 
 }  // namespace
