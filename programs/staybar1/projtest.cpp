@@ -39,6 +39,7 @@ constexpr std::size_t kPath = PROJTEST::kPathLength;
 constexpr int32_t kPlanUnit = 55;
 constexpr int32_t kPlanSize = 200;  // positions of a plan: the rounds of one test
 constexpr std::size_t kMaxCallerPath = 80;
+constexpr std::size_t kMaxSmallFile = 64 * 1024;
 
 using Path = std::array<char, kPath + 1>;
 
@@ -115,18 +116,9 @@ std::optional<std::vector<std::string>> read_lines(std::string_view dos) {
         if (n < 0) return std::nullopt;
         if (n == 0) break;
         bytes.append(buf, static_cast<std::size_t>(n));
-        if (bytes.size() > 64 * 1024) return std::nullopt;
+        if (bytes.size() > kMaxSmallFile) return std::nullopt;
     }
-    std::vector<std::string> out;
-    std::string_view rest = bytes;
-    while (!rest.empty()) {
-        const std::size_t nl = rest.find('\n');
-        std::string_view l = rest.substr(0, nl);
-        rest.remove_prefix(nl == std::string_view::npos ? rest.size() : nl + 1);
-        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-        out.push_back(trimmed(l));
-    }
-    return out;
+    return projtest_lines(bytes);
 }
 
 // The 17-character name, blank-padded.
@@ -156,45 +148,15 @@ std::string name17(std::string_view n) {
     end_failed(signal);
 }
 
-// The digits of the text from column `from` (1-based) up to the next
-// backslash, as "(i4)" reads them; -1 when they are not a number.
-int32_t number_at(std::string_view path, std::size_t from) {
-    if (path.size() < from) return -1;
-    std::string_view rest = path.substr(from - 1);
-    rest = rest.substr(0, rest.find('\\'));
-    if (rest.empty() || rest.size() > 4) return -1;
-    int32_t n = 0;
-    for (char c : rest) {
-        if (c < '0' || c > '9') return -1;
-        n = n * 10 + (c - '0');
-    }
-    return n;
-}
-
 // Makes the project of a position path current: drive letter in column 1,
 // project number from column 13; false when either is not usable.
 bool switch_project(std::string_view path) {
-    const int32_t n = number_at(path, 13);
-    if (path.empty() || n < 1 || n > 80) return false;
+    const int32_t n = projtest_project_number(path);
+    if (n == 0) return false;
     const char drive = path[0];
     Text<39> name;
     prjnamw(drive, n, name);
     return prjsetz(drive, name.view(), n) != 0;
-}
-
-// The plan number of a position file: the 4 digits after "dat" in its
-// last component; 0 when they are not there or outside 1 to 200.
-int32_t plan_number(std::string_view path) {
-    const std::string_view base = path.substr(folder_of(path).size());
-    if (base.size() < 7) return 0;
-    const auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (low(base[0]) != 'd' || low(base[1]) != 'a' || low(base[2]) != 't') return 0;
-    int32_t n = 0;
-    for (std::size_t k = 3; k < 7; ++k) {
-        if (base[k] < '0' || base[k] > '9') return 0;
-        n = n * 10 + (base[k] - '0');
-    }
-    return n >= 1 && n <= kPlanSize ? n : 0;
 }
 
 // The three digits of a program code "X.nnn"; -1 otherwise.
@@ -300,6 +262,45 @@ std::optional<std::string> library_string(LibraryHandle h, uint32_t id) {
 
 }  // namespace
 
+std::vector<std::string> projtest_lines(std::string_view bytes) {
+    std::vector<std::string> out;
+    while (!bytes.empty()) {
+        const std::size_t nl = bytes.find('\n');
+        std::string_view l = bytes.substr(0, nl);
+        bytes.remove_prefix(nl == std::string_view::npos ? bytes.size() : nl + 1);
+        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+        out.push_back(trimmed(l));
+    }
+    return out;
+}
+
+int32_t projtest_project_number(std::string_view path) {
+    constexpr std::size_t kColumn = 13;
+    if (path.size() < kColumn) return 0;
+    std::string_view digits = path.substr(kColumn - 1);
+    digits = digits.substr(0, digits.find('\\'));
+    if (digits.empty() || digits.size() > 4) return 0;
+    int32_t n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n >= 1 && n <= 80 ? n : 0;
+}
+
+int32_t projtest_plan_number(std::string_view path) {
+    const std::string_view base = path.substr(folder_of(path).size());
+    if (base.size() < 7) return 0;
+    const auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (low(base[0]) != 'd' || low(base[1]) != 'a' || low(base[2]) != 't') return 0;
+    int32_t n = 0;
+    for (std::size_t k = 3; k < 7; ++k) {
+        if (base[k] < '0' || base[k] > '9') return 0;
+        n = n * 10 + (base[k] - '0');
+    }
+    return n >= 1 && n <= kPlanSize ? n : 0;
+}
+
 int32_t Projcmp(std::string_view path1, std::string_view path2) {
     const auto cut = [](std::string_view p) {
         p = p.substr(0, std::min(p.size(), kPath));
@@ -400,7 +401,7 @@ void Projkern(std::string_view target, std::string_view other, const Text<30>& p
         return;
     }
 
-    const int32_t plan = plan_number(target_file);
+    const int32_t plan = projtest_plan_number(target_file);
     if (plan == 0) fail("Error \"15\"", -4);
     // A target that already waits for a position of this chain: the chain
     // would run in a ring.

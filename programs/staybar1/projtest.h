@@ -33,7 +33,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win/text.h"
 
@@ -65,3 +67,15 @@ struct ProjtestHooks {
     std::function<int32_t(int32_t number, int32_t unit)> read_position;
 };
 ProjtestHooks& projtest_hooks();
+
+// ---- helpers of our own -------------------------------------------------
+
+// The lines of a chain file ("Arb_LW", 031): LF or CR LF, trailing blanks
+// and NULs cut.
+std::vector<std::string> projtest_lines(std::string_view bytes);
+// The project number of a position path: the digits from column 13 up to
+// the next backslash (at most 4), 1 to 80; 0 otherwise.
+int32_t projtest_project_number(std::string_view path);
+// The plan number of a position file: the 4 digits after "dat" (any case)
+// in its last component, 1 to 200; 0 otherwise.
+int32_t projtest_plan_number(std::string_view path);

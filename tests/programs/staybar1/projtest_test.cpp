@@ -175,6 +175,29 @@ TEST(Projcmp, SameFolderAndFileNameRegardlessOfCase) {
     EXPECT_EQ(Projcmp(with_nul, "C:\\A\\DAT0001.017"), 0);
 }
 
+TEST(ProjtestPaths, PlanAndProjectNumbersAreCheckedBeforeUse) {
+    struct Case {
+        const char* path;
+        int32_t project, plan;
+    } cases[] = {
+        {"C:\\SKELDAU\\W7\\D1\\dat0001.016", 7, 1},
+        {"C:\\SKELDAU\\W80\\D1\\DAT0200.017", 80, 200},
+        {"C:\\SKELDAU\\W81\\D1\\dat0201.016", 0, 0},
+        {"C:\\SKELDAU\\W0\\D1\\dat0000.016", 0, 0},
+        {"C:\\SKELDAU\\W7X\\D1\\dat12.016", 0, 0},
+        {"C:\\SKELDAU\\W00007\\D1\\xdat0001", 0, 0},
+        {"C:\\SKELDAU\\W", 0, 0},
+        {"C:\\SKELDAU\\W-1\\D1\\dat00a1.016", 0, 0},
+        {"", 0, 0},
+        {"dat0005", 0, 5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(projtest_project_number(c.path), c.project) << c.path;
+        EXPECT_EQ(projtest_plan_number(c.path), c.plan) << c.path;
+    }
+    EXPECT_EQ(projtest_lines(std::string_view("a \r\nb\0\nc", 8)), (std::vector<std::string>{"a", "b", "c"}));
+}
+
 TEST_F(ProjtestTest, NothingBoundGoesOnAndTheChainFileOfThisPositionIsRemoved) {
     struct Case {
         const char* arb_lw;
