@@ -324,6 +324,52 @@ TEST_F(ProjtestTest, KernelSourcesRunInPlaceAndAKernelThatSettlesNothingEnds) {
     EXPECT_NE(boxes().back().text.find("Error \"18\""), std::string::npos);
 }
 
+// Two kernel positions that each leave the other out of date: the test
+// never settles, and ends after as many rounds as a plan has positions.
+TEST_F(ProjtestTest, KernelsThatUnsettleEachOtherEndAfterTheRounds) {
+    struct Kernels : RecordingOmnilib {
+        fs::path folder;
+        int32_t runs = 0;
+        int32_t run_ostrana_rechenkern(std::string_view command) override {
+            ++runs;
+            const bool k = command.find("KERN K") != std::string_view::npos;
+            fs::remove(folder / (k ? "dat0004.017" : "dat0003.017"));
+            exports(k ? "C:\\SKELDAU\\W7\\D1\\dat0003.017" : "C:\\SKELDAU\\W7\\D1\\dat0004.017", 1.0);
+            return RecordingOmnilib::run_ostrana_rechenkern(command);
+        }
+    } kernels;
+    kernels.folder = plan();
+    set_omnilib(&kernels);
+    std::string plann = slurp(plan() / "PLANN");
+    plann += record("KERN L", "C.412");
+    spit(plan() / "PLANN", plann);
+    bind(kB, {kK, "C:\\SKELDAU\\W7\\D1\\dat0004.016"});
+    shell_.push_box(box_yes);
+    const auto code = run(0);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_NE(*code, 0);
+    // Kernel runs and refreshes of the values they exported share the rounds.
+    EXPECT_GT(kernels.runs, 2);
+    EXPECT_LT(kernels.runs, 200);
+    EXPECT_NE(boxes().back().text.find("Error \"18\""), std::string::npos);
+    set_omnilib(&omni_);
+}
+
+// The caller's path must fit line 1 of file 031 (80 characters).
+TEST_F(ProjtestTest, ACallerPathTooLongForTheChainFileEnds) {
+    std::string folder = "C:\\SKELDAU\\W7\\D1\\";
+    while (folder.size() < 75) folder += "..\\D1\\";
+    set_path_entry(2, folder);
+    bind((folder + "dat0002.016").c_str(), {kA});
+    shell_.push_box(box_yes);
+    const auto code = run(0);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_NE(*code, 0);
+    EXPECT_NE(boxes().back().text.find("Error \"13\""), std::string::npos);
+    EXPECT_FALSE(fs::exists(plan() / "dat0001.031"));
+    EXPECT_FALSE(fs::exists(work() / "Arb_LW"));
+}
+
 TEST_F(ProjtestTest, AfterTheRunTheChainGoesBackToTheCaller) {
     // Without file 031 nothing happens.
     EXPECT_EQ(run(1), std::nullopt);
