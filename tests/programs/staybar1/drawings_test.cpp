@@ -271,6 +271,35 @@ TEST_F(DrawingTest, AFieldCountTheRecordCannotHoldDrawsNothing) {
     }
 }
 
+// Dimensions the module should never give still make whole drawings with
+// finite numbers.
+TEST_F(DrawingTest, OddDimensionsStillMakeWholeFiniteDrawings) {
+    const float nan = std::nanf("");
+    const SectionRecord sections[] = {
+        {0.0F, 200.0F, 10.0F, 200.0F, 10.0F, 8.0F},    // no height
+        {300.0F, 0.0F, 10.0F, 0.0F, 10.0F, 8.0F},      // no flanges
+        {300.0F, -200.0F, 10.0F, 100.0F, 10.0F, -8.0F},
+        {100.0F, 200.0F, 80.0F, 200.0F, 80.0F, 8.0F},  // t1 + t2 > h
+        {nan, 200.0F, 10.0F, 200.0F, 10.0F, 1.0e30F},
+    };
+    int32_t k = 0;
+    for (const SectionRecord& r : sections) {
+        const std::string name = "ODD" + std::to_string(++k) + ".M";
+        section(r, name);
+        const std::string bytes = testfiles::slurp(root() / name);
+        for (const char* bad : {"nan", "NaN", "inf", "Inf"}) EXPECT_EQ(bytes.find(bad), std::string::npos) << name << bad;
+    }
+    for (const float a : {0.0F, -500.0F, nan}) {
+        BracingRecord r = system(3, 1000.0F, 800.0F, 2.0F);
+        r[11] = a;
+        const std::string name = "ODD" + std::to_string(++k) + ".M";
+        bracing(r, name);
+        const std::string bytes = testfiles::slurp(root() / name);
+        for (const char* bad : {"nan", "NaN", "inf", "Inf"}) EXPECT_EQ(bytes.find(bad), std::string::npos) << name << bad;
+    }
+    bracing(system(2, 1000.0F, 0.0F, 1.0F), "FLAT.M");
+}
+
 TEST_F(DrawingTest, ChainTakesCoordinatesOnceWithinAHundredth) {
     const Text<80> path("CHAIN.M");
     Metini(11, path.view(), 7, 1.0F, 1.0F, 1.0F, 1.0F);
