@@ -341,7 +341,8 @@ void Projmsg(const int32_t& mode, std::string_view text, const int32_t& text_len
             body = replace_placeholders(*s, names);
         } else {
             // Without the text the box still names both positions.
-            body = "CheckTree " + std::to_string(status) + ": " + second + (first.empty() ? "" : " / " + first);
+            body = "Prüfung der Lastübernahme, Status " + std::to_string(status) + ": " + second +
+                   (first.empty() ? "" : " / " + first);
         }
     }
     if (lib != 0) FreeLibrary(lib);

@@ -439,8 +439,8 @@ TEST_F(ProjtestTest, MessagesFromTheStringFile) {
         {"1120 %s unlesbar %s\n", -4, {"Warnung"}, "WAND Ä unlesbar %s\nFile cannot be open!"},
         {"1122 kein Platzhalter\n", -12, {"Warnung"}, "kein Platzhalter"},
         {"1122 %d%% 100%\n", -12, {"Warnung"}, "WAND ÄRIEGEL B 100%"},
-        {"1120 nur 1120\n", -12, {"Warning", "Warnung"}, "CheckTree -12: WAND Ä / RIEGEL B"},
-        {nullptr, -10, {"Warning", "Warnung"}, "CheckTree -10: WAND Ä / RIEGEL B"},
+        {"1120 nur 1120\n", -12, {"Warning", "Warnung"}, "Prüfung der Lastübernahme, Status -12: WAND Ä / RIEGEL B"},
+        {nullptr, -10, {"Warning", "Warnung"}, "Prüfung der Lastübernahme, Status -10: WAND Ä / RIEGEL B"},
     };
     for (const Case& c : cases) {
         fs::remove(lib / "Trnsres.deu");
