@@ -23,7 +23,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzzing::begin_input();
     projtest_area.reset();
-    const std::string bytes = fuzzing::as_text(data, size);
+    const std::string bytes(fuzzing::as_text(data, size));
     for (const std::string& line : projtest_lines(bytes)) {
         const int32_t plan = projtest_plan_number(line);
         const int32_t project = projtest_project_number(line);
