@@ -1,6 +1,7 @@
 // The drawings of a bracing position: the cross-section of a member of two
 // flanges and a web, and the bracing system between its chords, each into
-// the numbered drawing file the caller has opened on unit.
+// the numbered drawing file the path names (the routine opens it on the
+// unit and closes it).
 #pragma once
 
 #include <array>
