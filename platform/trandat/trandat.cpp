@@ -498,6 +498,28 @@ bool leads_back(const PositionPath& source, const PositionPath& own) {
     return false;
 }
 
+// Record n (from 1) of a file of records of the buffer's size; false when
+// the file does not hold it whole.
+template <std::size_t N>
+bool read_record(int fd, int32_t n, char (&rec)[N]) {
+    const off_t at = static_cast<off_t>(n - 1) * static_cast<off_t>(N);
+    std::size_t got = 0;
+    while (got < N) {
+        const ssize_t r = ::pread(fd, rec + got, N - got, at + static_cast<off_t>(got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return got == N;
+}
+
+// The field without trailing blanks and NULs.
+std::string_view trimmed(std::string_view s) {
+    std::size_t n = s.size();
+    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
+    return s.substr(0, n);
+}
+
 bool newer(const struct stat& a, const struct stat& b) {
     if (a.st_mtim.tv_sec != b.st_mtim.tv_sec) return a.st_mtim.tv_sec > b.st_mtim.tv_sec;
     return a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
@@ -628,23 +650,10 @@ int16_t Get_Position_Name(std::string_view position_path, std::span<char> name, 
     if (pp->number < 1) return 0;
     fsys::Fd plan;
     if (fsys::open(pp->folder + "PLANN", O_RDONLY, 0, plan) != 0) return st_open;
-    const int fd = plan.get();
     char rec[400];
-    const off_t at = static_cast<off_t>(pp->number - 1) * 400;
-    std::size_t got = 0;
-    while (got < sizeof rec) {
-        const ssize_t n = ::pread(fd, rec + got, sizeof rec - got, at + static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
+    const bool whole = read_record(plan.get(), pp->number, rec);
     plan.reset();
-    if (got < sizeof rec) return 0;
-    const auto trimmed = [](std::string_view s) {
-        std::size_t n = s.size();
-        while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
-        return s.substr(0, n);
-    };
+    if (!whole) return 0;
     const std::string_view nm = trimmed(std::string_view(rec + 345, 16));
     put_text(trimmed(std::string_view(rec + 361, 5)), program_code);
     if (nm.empty()) return 0;
@@ -692,20 +701,7 @@ int16_t Get_Program_Name(std::string_view program_code, std::span<char> name, st
     fsys::Fd f;
     if (fsys::open("pronamew", O_RDONLY, 0, f) != 0) return 0;
     char rec[kNameRecord];
-    const off_t at = static_cast<off_t>(record - 1) * static_cast<off_t>(kNameRecord);
-    std::size_t got = 0;
-    while (got < sizeof rec) {
-        const ssize_t n = ::pread(f.get(), rec + got, sizeof rec - got, at + static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    if (got < sizeof rec) return 0;
-    const auto trimmed = [](std::string_view s) {
-        std::size_t n = s.size();
-        while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
-        return s.substr(0, n);
-    };
+    if (!read_record(f.get(), record, rec)) return 0;
     const std::string_view file = trimmed(std::string_view(rec, 12));
     if (file.empty()) return 0;
     put_text(trimmed(std::string_view(rec + 24, 30)), name);
