@@ -437,17 +437,87 @@ std::optional<PositionPath> parse_position_path(std::string_view path) {
     return pp;
 }
 
-struct Programs {
-    struct Entry {
-        std::string code, name, path;
-        int32_t flag = 0;
-    };
-    std::vector<Entry> entries;
-};
+// The program folder that Get_Program_Name puts in front of a program
+// file name.
+std::string& program_folder() {
+    static std::string f = "C:\\SKELDAU\\P1\\";
+    return f;
+}
 
-Programs& programs() {
-    static Programs p;
-    return p;
+constexpr std::size_t kNameRecord = 58;  // "pronamew": file name 12, short name 12, long name 30, 4 spare
+
+// The same position (plan folder and "datNNNN"), whatever the case.
+bool same_position(const PositionPath& a, const PositionPath& b) {
+    const auto eq = [](std::string_view x, std::string_view y) {
+        if (x.size() != y.size()) return false;
+        for (std::size_t k = 0; k < x.size(); ++k) {
+            const auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+            if (up(x[k]) != up(y[k])) return false;
+        }
+        return true;
+    };
+    return eq(a.folder, b.folder) && eq(a.stem, b.stem);
+}
+
+// Whether the position still has its record in the plan of its folder.
+bool in_plan(std::string_view position_path) {
+    char name[65];
+    char code[8];
+    int32_t number = 0, file = 0;
+    return Get_Position_Name(position_path, name, code, number, file) > 0;
+}
+
+// The sources a bind file takes loads from (positive references); nothing
+// when it is missing or unreadable.
+std::vector<PositionPath> sources_of(const std::string& bind_file) {
+    std::vector<PositionPath> out;
+    const auto p = dos_file(bind_file);
+    BindTable t;
+    if (!p || load_bind_file(*p, t) != st_ok) return out;
+    for (std::size_t i = 0; i < t.records.size(); ++i) {
+        if (t.records[i].reference <= 0) continue;
+        if (auto src = parse_position_path(t.paths[i])) out.push_back(std::move(*src));
+    }
+    return out;
+}
+
+// Whether following the bind files on from the source leads back to own.
+// Each position is looked at once, so a cycle elsewhere ends too.
+bool leads_back(const PositionPath& source, const PositionPath& own) {
+    constexpr std::size_t kMaxVisited = 10000;
+    std::vector<PositionPath> todo{source};
+    std::vector<PositionPath> seen;
+    while (!todo.empty() && seen.size() < kMaxVisited) {
+        PositionPath at = std::move(todo.back());
+        todo.pop_back();
+        if (same_position(at, own)) return true;
+        if (std::any_of(seen.begin(), seen.end(), [&at](const PositionPath& s) { return same_position(s, at); })) continue;
+        for (PositionPath& next : sources_of(at.folder + at.stem + ".016")) todo.push_back(std::move(next));
+        seen.push_back(std::move(at));
+    }
+    return false;
+}
+
+// Record n (from 1) of a file of records of the buffer's size; false when
+// the file does not hold it whole.
+template <std::size_t N>
+bool read_record(int fd, int32_t n, char (&rec)[N]) {
+    const off_t at = static_cast<off_t>(n - 1) * static_cast<off_t>(N);
+    std::size_t got = 0;
+    while (got < N) {
+        const ssize_t r = ::pread(fd, rec + got, N - got, at + static_cast<off_t>(got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return got == N;
+}
+
+// The field without trailing blanks and NULs.
+std::string_view trimmed(std::string_view s) {
+    std::size_t n = s.size();
+    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
+    return s.substr(0, n);
 }
 
 bool newer(const struct stat& a, const struct stat& b) {
@@ -580,23 +650,10 @@ int16_t Get_Position_Name(std::string_view position_path, std::span<char> name, 
     if (pp->number < 1) return 0;
     fsys::Fd plan;
     if (fsys::open(pp->folder + "PLANN", O_RDONLY, 0, plan) != 0) return st_open;
-    const int fd = plan.get();
     char rec[400];
-    const off_t at = static_cast<off_t>(pp->number - 1) * 400;
-    std::size_t got = 0;
-    while (got < sizeof rec) {
-        const ssize_t n = ::pread(fd, rec + got, sizeof rec - got, at + static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
+    const bool whole = read_record(plan.get(), pp->number, rec);
     plan.reset();
-    if (got < sizeof rec) return 0;
-    const auto trimmed = [](std::string_view s) {
-        std::size_t n = s.size();
-        while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
-        return s.substr(0, n);
-    };
+    if (!whole) return 0;
     const std::string_view nm = trimmed(std::string_view(rec + 345, 16));
     put_text(trimmed(std::string_view(rec + 361, 5)), program_code);
     if (nm.empty()) return 0;
@@ -635,31 +692,25 @@ int16_t Get_Gruppe_Name(std::string_view, std::span<char> buf) {
 int16_t Get_Program_Name(std::string_view program_code, std::span<char> name, std::span<char> path, int32_t& flag) {
     put_text("", name);
     put_text("", path);
-    const std::string code(trim_path(program_code));
-    for (const auto& e : programs().entries) {
-        if (e.code == code) {
-            put_text(e.name, name);
-            put_text(e.path, path);
-            flag = e.flag;
-            return 1;
-        }
-    }
-    return 0;
+    flag = 0;
+    // "Q.nnn": record nnn - 64 of "pronamew" in the current (work) folder.
+    const std::string_view code = trim_path(program_code);
+    if (code.size() != 5 || !digit(code[2]) || !digit(code[3]) || !digit(code[4])) return 0;
+    const int32_t record = (code[2] - '0') * 100 + (code[3] - '0') * 10 + (code[4] - '0') - 64;
+    if (record < 1) return 0;
+    fsys::Fd f;
+    if (fsys::open("pronamew", O_RDONLY, 0, f) != 0) return 0;
+    char rec[kNameRecord];
+    if (!read_record(f.get(), record, rec)) return 0;
+    const std::string_view file = trimmed(std::string_view(rec, 12));
+    if (file.empty()) return 0;
+    put_text(trimmed(std::string_view(rec + 24, 30)), name);
+    put_text(program_folder() + std::string(file), path);
+    flag = 1;
+    return 1;
 }
 
-void trandat_register_program(std::string_view program_code, std::string_view name, std::string_view path,
-                              int32_t flag) {
-    const std::string code(trim_path(program_code));
-    for (auto& e : programs().entries) {
-        if (e.code == code) {
-            e = {code, std::string(name), std::string(path), flag};
-            return;
-        }
-    }
-    programs().entries.push_back({code, std::string(name), std::string(path), flag});
-}
-
-void trandat_clear_programs() { programs().entries.clear(); }
+void trandat_set_program_folder(std::string_view folder) { program_folder() = std::string(folder); }
 
 // --- bind table ---------------------------------------------------------------
 
@@ -747,22 +798,37 @@ int16_t CheckTree(std::string_view project_path, std::span<char> source_file, st
         put_text(own, dependent_file);
         return st_open;
     }
+    const PositionPath self = *parse_position_path(own);
+    std::vector<std::pair<PositionPath, std::string>> sources;
     for (std::size_t i = 0; i < t.records.size(); ++i) {
         if (t.records[i].reference <= 0) continue;
-        const auto src = parse_position_path(t.paths[i]);
+        auto src = parse_position_path(t.paths[i]);
         if (!src) {
             put_text(t.paths[i], source_file);
             put_text(own, dependent_file);
             return st_open;
         }
-        const std::string src_file = src->folder + src->stem + ".017";
+        std::string file = src->folder + src->stem + ".017";
+        sources.emplace_back(std::move(*src), std::move(file));
+    }
+    // What ends the run comes first: a source gone from its plan, then a
+    // source that, followed on, takes loads from this position.
+    const auto found = [&](const std::string& src_file, int16_t status) {
+        put_text(src_file, source_file);
+        put_text(own, dependent_file);
+        return status;
+    };
+    for (const auto& [src, file] : sources) {
+        if (!in_plan(file)) return found(file, -10);
+    }
+    for (const auto& [src, file] : sources) {
+        if (leads_back(src, self)) return found(file, -12);
+    }
+    for (const auto& [src, file] : sources) {
         struct stat src_st {};
-        const bool present = dos_file(src_file) && fsys::stat(src_file, src_st) == 0;
-        if (!present || newer(src_st, own_st)) {
-            put_text(src_file, source_file);
-            put_text(own, dependent_file);
-            return present ? -13 : -11;
-        }
+        const bool present = dos_file(file) && fsys::stat(file, src_st) == 0;
+        if (!present) return found(file, -11);
+        if (newer(src_st, own_st)) return found(file, -13);
     }
     return st_ok;
 }

@@ -127,12 +127,16 @@ int16_t Get_Project_Name(std::string_view position_path, std::span<char> buf);
 // Projects here have no volumes or groups: 0 and an empty text.
 int16_t Get_Volume_Name(std::string_view position_path, std::span<char> buf);
 int16_t Get_Gruppe_Name(std::string_view position_path, std::span<char> buf);
-// The program registered for a program code ("Q.407"): name, program file
-// path and flag; 0 when no program is registered for it, else 1.
+// The program of a program code "Q.nnn" from the installation's
+// program-name file "pronamew" in the current (work) folder, record nnn - 64
+// (file name 12, short name 12, long name 30, 4 spare bytes): the long name,
+// the program folder followed by the program file name, flag 1; 1. 0 (and
+// empty texts, flag 0) when the code is not "Q." and three digits, the file
+// or the record is missing, or its file name is blank.
 int16_t Get_Program_Name(std::string_view program_code, std::span<char> name, std::span<char> path, int32_t& flag);
-void trandat_register_program(std::string_view program_code, std::string_view name, std::string_view path,
-                              int32_t flag);
-void trandat_clear_programs();
+// The program folder in front of the file names ("C:\SKELDAU\P1\" until
+// set).
+void trandat_set_program_folder(std::string_view folder);
 
 // Bind table. mode 1 reads the file and gives its count; mode 0 starts a new
 // table of count records (all cleared) to be written with
@@ -146,15 +150,20 @@ int16_t GetIPathName(int32_t index, std::span<char> path);
 int16_t SetIPathName(int32_t index, std::string_view path);
 int16_t LoadBindFree();
 
-// Project test, one level deep: for each binding of the position's bind file
-// (project_path: plan folder + its data file 016) with a positive reference,
-// the exporting position's file 017 is looked at:
-//   missing                          -11 (the source must be calculated first)
-//   newer than the bind file         -13 (refresh the bound values)
-// The first finding is returned with source = that 017 and dependent = the
-// bind file; 0 when all are current or nothing is bound (also without a bind
-// file). -4 when the path cannot be parsed, the bind file cannot be read or a
-// source path cannot be parsed.
+// Project test: the bindings of the position's bind file (project_path:
+// plan folder + its data file 016) with a positive reference, each source
+// looked at in this order over all of them:
+//   no longer in its plan (its plan file or its record there missing or
+//   blank)                                                     -10
+//   its bind files, followed on, lead back to this position   -12
+//   its file 017 missing (it must be calculated first)        -11
+//   its file 017 newer than the bind file (refresh the values) -13
+// The first finding is returned with source = that source's 017 and
+// dependent = the bind file; 0 when all are current or nothing is bound
+// (also without a bind file). -4 when the path cannot be parsed, the bind
+// file cannot be read or a source path cannot be parsed. A source's bind
+// file that is missing or unreadable binds nothing; each position is
+// followed once.
 int16_t CheckTree(std::string_view project_path, std::span<char> source_file, std::span<char> dependent_file);
 // Signals the project manager; here it is only counted.
 int16_t Set_RZMan_Event();

@@ -1,10 +1,13 @@
 // The drawings of a bracing position: the cross-section of a member of two
 // flanges and a web, and the bracing system between its chords, each into
-// the numbered drawing file the caller has opened on unit.
+// the numbered drawing file the path names (the routine opens it on the
+// unit and closes it).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string>
 
 #include "platform/win/text.h"
 
@@ -19,3 +22,27 @@ void Profil(const int32_t& unit, const Text<80>& path, const int32_t& path_lengt
             const SectionRecord& section);
 void Staybar(const int32_t& unit, const Text<80>& path, const int32_t& path_length, int32_t& status,
              const BracingRecord& system);
+
+// The dimension chain over n world points (pairs x, y): direction 0 along
+// x, 1 along y; the distinct coordinates (0.01 apart, at most 31) sorted,
+// their plot distances drawn by Mmasli from the chain's corner moved by the
+// offset (plot units; its sign gives the side), the labels in world units.
+void Mwmasl(std::span<const float> points, const int32_t& n, const int32_t& direction, const float& offset,
+            const float& label_offset, const int32_t& number_form);
+// The rotation of the plot (radians), and the character size written again
+// with the width and height it had, so that the next texts run at it.
+void Msetwi(const float& angle);
+
+// ---- helpers of our own -------------------------------------------------
+
+// The first number picture ("#" with at most one ".") within the first n
+// characters of the line, filled with the value: fixed point with a ".",
+// else the value truncated toward zero; "*" throughout when it is too wide
+// or not a number. (The listing's own picture routine will take this over.)
+void staybar_fill_picture(std::string& line, int32_t n, float value);
+// The web thickness as the section labels it: "10", "7.5", "0.5".
+std::string staybar_thickness_text(float s);
+// Whether the diagonal of field i (from 1) of a drawing with forces runs
+// from bottom left to top right: the post forces falling, or equal and the
+// field in the right half.
+bool staybar_diagonal_rises(const BracingRecord& system, int32_t field);

@@ -1097,3 +1097,17 @@ TEST_F(Kalon3Run, ChosenSheetsAreDrawnListedAndHandedToTheOutputProgram) {
 }
 
 }  // namespace
+// STAYBAR1's positions: by its program file name, in any case, or by its
+// program number, each with the bracing program's type.
+TEST_F(ToolRun, NewPositionsOfTheBracingProgram) {
+    const std::string root = installation();
+    for (const char* program : {"STAYBAR1", "staybar1.exe", "Q.318"}) {
+        const Ran r = rzman({"newpos", root, "1", std::string("R ") + program, program});
+        EXPECT_EQ(r.status, 0) << program << ": " << r.err;
+    }
+    install_enter(root);
+    std::vector<PositionEntry> list;
+    ASSERT_TRUE(project_positions(1, list).ok());
+    ASSERT_EQ(list.size(), 3U);
+    for (const PositionEntry& e : list) EXPECT_EQ(e.type.str(), "Q.318") << e.name.str();
+}

@@ -61,6 +61,13 @@ protected:
         ASSERT_EQ(LoadSetLoadName(1, std::string_view("2 - II.Ordnung\0xyz", 18), h), 0);
     }
 
+    // A plan file "PLANN" in the folder holding a record for each of the
+    // numbers.
+    static void plan(const fs::path& folder, std::initializer_list<int32_t> numbers) {
+        std::string plann(static_cast<std::size_t>(std::max(numbers)) * 400, ' ');
+        for (const int32_t n : numbers) plann.replace(static_cast<std::size_t>(n - 1) * 400 + 345, 4, "POS" + std::to_string(n % 10));
+        spit(folder / "PLANN", plann);
+    }
     fs::path root, d1;
     static constexpr const char* f017 = "C:\\SKELDAU\\W7\\D1\\dat0003.017";
 };
@@ -286,20 +293,47 @@ TEST_F(TrandatTest, PositionItemsFromPlanAndProjectFiles) {
     EXPECT_EQ(Get_Volume_Name("C:\\SKELDAU\\W7\\D1\\dat0003.016", vol), 0);
     EXPECT_EQ(Get_Gruppe_Name("C:\\SKELDAU\\W7\\D1\\dat0003.016", vol), 0);
 
+}
+
+TEST_F(TrandatTest, ProgramNameComesFromTheProgramNameFile) {
+    // Records of 58 bytes in the work folder (the current folder): file
+    // name 12, short name 12, long name 30, 4 spare; "Q.nnn" is record
+    // nnn - 64.
+    const auto record = [](std::string file, std::string shortname, std::string longname) {
+        file.resize(12, ' '), shortname.resize(12, ' '), longname.resize(30, ' ');
+        return file + shortname + longname + std::string(4, '\0');
+    };
+    fs::create_directories(root / "SKELDAU" / "P1W");
+    dos_set_current('C', "\\SKELDAU\\P1W\\");
+    std::string names(343 * 58, ' ');
+    names.replace(253 * 58, 58, record("STAYBAR1.EXE", "STAYBAR", "STAYBARSBERECHNUNG"));
+    names.replace(342 * 58, 58, record("", "", "OHNE DATEI"));
+    spit(root / "SKELDAU" / "P1W" / "pronamew", names);
     char pname[50];
     char ppath[31];
     int32_t flag = 0;
-    trandat_clear_programs();
-    EXPECT_EQ(Get_Program_Name("Q.412", pname, ppath, flag), 0);
-    trandat_register_program("Q.412", "STAYBAR1", "C:\\SKELDAU\\STAYBAR1.EXE", 1);
-    EXPECT_EQ(Get_Program_Name("Q.412", pname, ppath, flag), 1);
-    EXPECT_STREQ(ppath, "C:\\SKELDAU\\STAYBAR1.EXE");
+    EXPECT_EQ(Get_Program_Name("Q.318", pname, ppath, flag), 1);
+    EXPECT_STREQ(pname, "STAYBARSBERECHNUNG");
+    EXPECT_STREQ(ppath, "C:\\SKELDAU\\P1\\STAYBAR1.EXE");
     EXPECT_EQ(flag, 1);
-    trandat_clear_programs();
+    trandat_set_program_folder("D:\\PROG\\");
+    EXPECT_EQ(Get_Program_Name("Q.318  ", pname, ppath, flag), 1);
+    EXPECT_STREQ(ppath, "D:\\PROG\\STAYBAR1.EXE");
+    trandat_set_program_folder("C:\\SKELDAU\\P1\\");
+    // A blank record, one beyond the file, a code that is not "Q.nnn".
+    for (const char* code : {"Q.407", "Q.999", "Q.064", "Q.3x8", "Q.31", "", "Q.0318"}) {
+        flag = 7;
+        EXPECT_EQ(Get_Program_Name(code, pname, ppath, flag), 0) << code;
+        EXPECT_STREQ(ppath, "") << code;
+        EXPECT_EQ(flag, 0) << code;
+    }
+    fs::remove(root / "SKELDAU" / "P1W" / "pronamew");
+    EXPECT_EQ(Get_Program_Name("Q.318", pname, ppath, flag), 0);
 }
 
 TEST_F(TrandatTest, CheckTreeFindsStaleBindings) {
     const char* own = "C:\\SKELDAU\\W7\\D1\\dat0005.016";
+    plan(d1, {3, 5});
     char src[260];
     char dep[260];
     EXPECT_EQ(CheckTree(own, src, dep), 0);  // nothing bound yet
@@ -334,6 +368,58 @@ TEST_F(TrandatTest, CheckTreeFindsStaleBindings) {
     spit(d1 / "dat0005.016", "SKDBIND 1\ncount 1\n");
     EXPECT_EQ(CheckTree(own, src, dep), -4);
     EXPECT_STREQ(dep, own);
+}
+
+// The findings that end a run: a source gone from its plan, and sources
+// whose bind files, followed on, lead back to the position.
+TEST_F(TrandatTest, CheckTreeFindsGoneSourcesAndCycles) {
+    const fs::path d2 = root / "SKELDAU" / "W8" / "D1";
+    fs::create_directories(d2);
+    plan(d1, {1, 2, 3, 4});
+    plan(d2, {1});
+    const char* A = "C:\\SKELDAU\\W7\\D1\\dat0001.016";
+    const char* B = "C:\\SKELDAU\\W7\\D1\\dat0002.016";
+    const char* C = "C:\\SKELDAU\\W7\\D1\\dat0003.016";
+    const char* D = "C:\\SKELDAU\\W7\\D1\\dat0004.016";
+    const char* other = "c:\\skeldau\\w8\\d1\\DAT0001.016";
+    char src[260];
+    char dep[260];
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, std::vector<const char*>>> binds;
+        int16_t status;
+        const char* source;
+    } cases[] = {
+        {"A takes from B, B from A", {{A, {B}}, {B, {A}}}, -12, "C:\\SKELDAU\\W7\\D1\\dat0002.017"},
+        {"a longer ring, spelt in another case", {{A, {B}}, {B, {C}}, {C, {"c:\\skeldau\\w7\\d1\\DAT0001.016"}}}, -12,
+         "C:\\SKELDAU\\W7\\D1\\dat0002.017"},
+        {"a ring that leaves A out", {{A, {B}}, {B, {C}}, {C, {B}}}, -11, "C:\\SKELDAU\\W7\\D1\\dat0002.017"},
+        {"a chain without a ring", {{A, {B, other}}, {B, {C}}, {other, {D}}}, -11, "C:\\SKELDAU\\W7\\D1\\dat0002.017"},
+        {"a source without a record", {{A, {"C:\\SKELDAU\\W7\\D1\\dat0009.016"}}}, -10,
+         "C:\\SKELDAU\\W7\\D1\\dat0009.017"},
+        {"a source whose plan is gone", {{A, {B, "C:\\SKELDAU\\W9\\D1\\dat0001.016"}}}, -10,
+         "C:\\SKELDAU\\W9\\D1\\dat0001.017"},
+        {"a gone source before a ring", {{A, {B, "C:\\SKELDAU\\W7\\D1\\dat0009.016"}}, {B, {A}}}, -10,
+         "C:\\SKELDAU\\W7\\D1\\dat0009.017"},
+    };
+    for (const Case& c : cases) {
+        for (const char* f : {A, B, C, D, other}) fs::remove(dos_to_linux(f));
+        for (const auto& [position, sources] : c.binds) {
+            int32_t count = static_cast<int32_t>(sources.size());
+            ASSERT_EQ(InitBindData(position, 0, count), 0);
+            for (int32_t i = 0; i < count; ++i) {
+                BindRecord r;
+                r.reference = 1;
+                SetIBindStructData(i, r);
+                SetIPathName(i, sources[static_cast<std::size_t>(i)]);
+            }
+            ASSERT_EQ(LoadBindSerializeData(0), 0);
+            LoadBindFree();
+        }
+        EXPECT_EQ(CheckTree(A, src, dep), c.status) << c.what;
+        EXPECT_STREQ(src, c.source) << c.what;
+        EXPECT_STREQ(dep, A) << c.what;
+    }
 }
 
 TEST(Trandat, ProjectManagerSignalIsCounted) {

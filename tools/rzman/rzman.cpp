@@ -7,8 +7,10 @@
 //   rzman use ROOT NUMBER                    makes project NUMBER current
 //   rzman positions ROOT [NUMBER]            the positions of a project
 //                                            (default: the current one)
-//   rzman newpos ROOT NUMBER NAME PROGRAM    a position of PROGRAM ("KALON1"
-//                                            or a program number "Q.407")
+//   rzman newpos ROOT NUMBER NAME PROGRAM    a position of PROGRAM: a program
+//                                            file name of "pronamew" ("KALON1",
+//                                            "STAYBAR1.EXE") or a program
+//                                            number ("Q.407", "Q.318")
 //   rzman start ROOT PROGRAM [POSITION]      starts PROGRAM ("KALON1.EXE");
 //                                            with POSITION the hand-over file
 //                                            names it and it is the argument

@@ -1,0 +1,3 @@
+#include "incl/projtest.h"
+
+PROJTEST projtest_area;
