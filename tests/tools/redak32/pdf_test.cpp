@@ -239,4 +239,68 @@ TEST_F(PrintPdf, EveryDrawingGetsItsPageAndFaultsAreShown) {
     EXPECT_EQ(r.err.find("zeichnu.107"), std::string::npos) << r.err;
 }
 
+// The list is the one the programs wrote in the current folder; the folder
+// the command names serves only when the current folder has none. Its PDF
+// lies beside the list that was printed.
+TEST_F(PrintPdf, TheListOfTheCurrentFolderIsPrinted) {
+    const fs::path skeldau = root_ / "SKELDAU";
+    spit(skeldau / "druck.lst", print_list(drawing("zeichnu.102")));
+    spit(skeldau / "zeichnu.102", Meta().text(10, 200, "ALT", 30, 3, 5).end().bytes());
+    spit(work_ / "DRUCK.LST", print_list(drawing("zeichnu.102")));
+    spit(work_ / "zeichnu.102", Meta().text(10, 200, "NEU", 30, 3, 5).end().bytes());
+    Ran r = print();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(page_text(work_ / "druck.pdf", 1).find("NEU"), std::string::npos);
+    EXPECT_FALSE(fs::exists(skeldau / "druck.pdf"));
+
+    fs::remove(work_ / "DRUCK.LST");
+    r = print();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "redak32: PDF " + (skeldau / "druck.pdf").string() + " mit 1 Seite geschrieben.\n");
+    EXPECT_NE(page_text(skeldau / "druck.pdf", 1).find("ALT"), std::string::npos);
+}
+
+TEST_F(PrintPdf, AListWithoutPagesOrArgumentsItCannotUseSayWhatIsWrong) {
+    struct Case {
+        const char* list;   // nullptr: none
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    };
+    const std::string empty = print_list("");
+    const std::vector<std::string> normal{"/p", "/s", "KALON3", "/prj", "c:\\skeldau", "/pos", "druck.lst"};
+    const Case cases[] = {
+        {nullptr, normal, 1, "Die Druckliste druck.lst fehlt im aktuellen Ordner"},
+        {empty.c_str(), normal, 1, "keine Zeichnung und keine Textzeile"},
+        {"", normal, 1, "keine Zeichnung und keine Textzeile"},
+        {empty.c_str(), {"/p", "/prj", "c:\\skeldau", "/pos"}, 2, "\"/pos\" ist unbekannt"},
+        {empty.c_str(), {"/p", "/prj", "c:\\skeldau"}, 2, "Aufruf"},
+        {empty.c_str(), {"/q", "/prj", "c:\\skeldau", "/pos", "druck.lst"}, 2, "unbekannt"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(work_ / "DRUCK.LST");
+        if (c.list != nullptr) spit(work_ / "DRUCK.LST", c.list);
+        const Ran r = print(c.args);
+        EXPECT_EQ(r.status, c.status) << c.says;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(work_ / "druck.pdf")) << c.says;
+    }
+}
+
+TEST_F(PrintPdf, AFolderThatCannotBeWrittenKeepsTheOldPdf) {
+    spit(work_ / "DRUCK.LST", print_list(drawing("zeichnu.102")));
+    spit(work_ / "zeichnu.102", Meta().text(10, 200, "NEU", 30, 3, 5).end().bytes());
+    spit(work_ / "druck.pdf", "ALT");
+    const fs::path editor = testfiles::reachable_program(kEditor);
+    ::chmod(work_.c_str(), 0555);
+    const int st = testfiles::run_unprivileged([&] {
+        const Ran r = run(editor, {"/p", "/s", "KALON3", "/prj", "c:\\skeldau", "/pos", "druck.lst"}, work_, dir_);
+        if (r.status != 1) return 10;
+        if (r.err.find("kann nicht geschrieben werden") == std::string::npos) return 11;
+        return slurp(work_ / "druck.pdf") == "ALT" ? 0 : 12;
+    });
+    ::chmod(work_.c_str(), 0755);
+    EXPECT_EQ(st, 0);
+}
+
 }  // namespace
