@@ -303,4 +303,28 @@ TEST_F(PrintPdf, AFolderThatCannotBeWrittenKeepsTheOldPdf) {
     EXPECT_EQ(st, 0);
 }
 
+// The cell is 2.8575 w / c by 2.8575 h / c mm: the character scale c is the
+// larger plot-area side / 25.4 after a record 91 of 1, else 1.
+TEST_F(PrintPdf, TextCellsFollowTheCharacterScale) {
+    struct Case {
+        int size_mode;
+        double c;
+    };
+    const Case cases[] = {{1, Meta::kCharScale}, {0, 1.0}};
+    for (const Case& k : cases) {
+        Meta m(k.size_mode);
+        // Cells of 3 mm by 6 mm.
+        m.rec(9, {3.0 / 2.8575 * k.c, 6.0 / 2.8575 * k.c, 0.0}).move(10, 200).line(" 8").line(" 4").line("HHHH").end();
+        spit(work_ / "zeichnu.102", m.bytes());
+        spit(work_ / "DRUCK.LST", print_list(drawing("zeichnu.102")));
+        ASSERT_EQ(print().status, 0) << k.size_mode;
+        const std::vector<Word> w = words(work_ / "druck.pdf", 1);
+        ASSERT_EQ(w.size(), 1u) << k.size_mode;
+        EXPECT_NEAR(w[0].x1 - w[0].x0, points(12.0), 0.1) << k.size_mode;
+        const Gray g = picture(work_ / "druck.pdf", 1);
+        EXPECT_TRUE(g.dark(sheet_x(10.3), sheet_y(200 + 5.8))) << k.size_mode;
+        EXPECT_FALSE(g.dark(sheet_x(10.3), sheet_y(200 + 6.3))) << k.size_mode;
+    }
+}
+
 }  // namespace
