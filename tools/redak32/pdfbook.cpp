@@ -438,6 +438,11 @@ std::string drawing_fault(const Metafile& file) {
     return {};
 }
 
+void pdf_release_libraries() {
+    cairo_debug_reset_static_data();
+    FcFini();
+}
+
 PdfBook::PdfBook(Sink sink) : s_(std::make_unique<State>()) {
     s_->sink = std::move(sink);
     s_->surface = cairo_pdf_surface_create_for_stream(&State::write, s_.get(), kA4Width, kA4Height);

@@ -49,6 +49,11 @@ inline constexpr double kA4Height = 841.8897637795276;
 // message); empty when every record was read and it has a plot area.
 std::string drawing_fault(const Metafile& file);
 
+// Gives back what cairo and fontconfig keep for the whole process (their
+// caches of faces and fonts), once no book lives any more, so that a
+// process ends with nothing of theirs left over.
+void pdf_release_libraries();
+
 class PdfBook {
 public:
     // The PDF goes to the sink in pieces; a sink that answers false fails

@@ -258,7 +258,11 @@ int main(int argc, char** argv) try {
     install_enter_from_environment();
     // The arguments come in the window character set.
     folder = with_backslash(ansi_to_dos(folder));
-    if (upper(position) == upper(kPrintListName)) return print_list(folder);
+    if (upper(position) == upper(kPrintListName)) {
+        const int status = print_list(folder);
+        pdf_release_libraries();
+        return status;
+    }
     std::string why;
     const std::string path = file_of(folder, ansi_to_utf8(position), why);
     if (path.empty()) {
