@@ -95,6 +95,8 @@ TEST_F(PrintPdf, AFormPageIsPrintedAtTrueSize) {
     m.pen(1).rule(10, 90, 160, 90);
     m.pen(2).type(4).rule(10, 50, 160, 50).type(1);
     m.colour(4).pen(4).rule(10, 30, 160, 30).colour(0);
+    // A point is a square of the pen width.
+    m.pen(6).rec(11, {Meta::px(120), Meta::py(70)}).pen(1);
     // A field 50 mm wide of 10 cells, 4 mm high; 0x84 is ä, 0x15 is §.
     m.text(10, 230, "W\x84rme \x15 12", 50, 10, 4);
     // Backspace steps back one cell; a text turned by 90 degrees.
@@ -133,6 +135,8 @@ TEST_F(PrintPdf, AFormPageIsPrintedAtTrueSize) {
     EXPECT_NEAR(dark_run_mm(g, sheet_x(80), sheet_y(90), true), 0.18, 0.17);
     EXPECT_TRUE(g.dark(sheet_x(159.7), sheet_y(100)));
     EXPECT_FALSE(g.dark(sheet_x(160.3), sheet_y(100)));
+    EXPECT_TRUE(g.dark(sheet_x(120.4), sheet_y(70.4)));
+    EXPECT_FALSE(g.dark(sheet_x(120.7), sheet_y(70)));
     // Line type 4 is 8 bits on, 8 off: 2 mm of ink, 2 mm of paper.
     for (const auto& [at, ink] : {std::pair{1.0, true}, {3.0, false}, {5.0, true}, {7.0, false}, {9.0, true}})
         EXPECT_EQ(g.dark(sheet_x(10 + at), sheet_y(50)), ink) << at;
