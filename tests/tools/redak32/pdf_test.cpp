@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "support/files.h"
 #include "tests/tools/redak32/pdf_support.h"
 
@@ -92,7 +95,7 @@ TEST_F(PrintPdf, AFormPageIsPrintedAtTrueSize) {
     m.pen(3).move(0, 0).rec(5, {172 * Meta::kScale, 0}).rec(5, {0, 256 * Meta::kScale})
         .rec(5, {-172 * Meta::kScale, 0}).rec(5, {0, -256 * Meta::kScale});
     m.pen(6).rule(10, 100, 160, 100);
-    m.pen(1).rule(10, 90, 160, 90);
+    m.pen(1).rule(10, 90, 160, 90).rule(160, 85, 10, 85);
     m.pen(2).type(4).rule(10, 50, 160, 50).type(1);
     m.colour(4).pen(4).rule(10, 30, 160, 30).colour(0);
     // A point is a square of the pen width.
@@ -179,6 +182,42 @@ TEST_F(PrintPdf, AFormPageIsPrintedAtTrueSize) {
     EXPECT_TRUE(g.dark(sheet_x(100 - 2), sheet_y(150 + 7.5)));
     EXPECT_FALSE(g.dark(sheet_x(100 + 2), sheet_y(150 + 2.5)));
     EXPECT_EQ(page_text(pdf, 1).find("DANACH"), std::string::npos);
+
+    // No ink beyond what was drawn: every dark pixel lies within half its
+    // pen and 2 pixels of a segment, or in a text's cells (widened by the
+    // face's accents and descenders, a third of the cell each way).
+    struct Segment {
+        double x1, y1, x2, y2, pen;
+    };
+    const Segment segments[] = {
+        {0, 0, 172, 0, 0.35},   {172, 0, 172, 256, 0.35}, {172, 256, 0, 256, 0.35}, {0, 256, 0, 0, 0.35},
+        {10, 100, 160, 100, 1.0}, {10, 90, 160, 90, 0.18}, {10, 85, 160, 85, 0.18}, {10, 50, 160, 50, 0.25},  {10, 30, 160, 30, 0.5},
+        {120, 70, 120, 70, 1.0 * std::sqrt(2.0)},
+    };
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    const Box boxes[] = {{10, 230 - 4.0 / 3, 60, 230 + 4 + 4.0 / 3}, {10, 200 - 4.0 / 3, 15, 200 + 4 + 4.0 / 3},
+                         {100 - 4 - 4.0 / 3, 150, 100 + 4.0 / 3, 160}};
+    const double px_mm = 25.4 / g.dpi;
+    int stray = 0;
+    for (int r = 0; r < g.height; ++r)
+        for (int c = 0; c < g.width; ++c) {
+            if (g.px[static_cast<std::size_t>(r) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(c)] >= 128)
+                continue;
+            // World millimetres of the pixel's centre.
+            const double x = (c + 0.5) * px_mm - 19.0, y = 297.0 - (r + 0.5) * px_mm - 20.5;
+            bool near = false;
+            for (const Segment& e : segments) {
+                const double dx = e.x2 - e.x1, dy = e.y2 - e.y1, len2 = dx * dx + dy * dy;
+                const double t = len2 == 0 ? 0 : std::clamp(((x - e.x1) * dx + (y - e.y1) * dy) / len2, 0.0, 1.0);
+                near = near || std::hypot(x - e.x1 - t * dx, y - e.y1 - t * dy) <= e.pen / 2 + 2 * px_mm;
+            }
+            for (const Box& b : boxes)
+                near = near || (x >= b.x0 - 2 * px_mm && x <= b.x1 + 2 * px_mm && y >= b.y0 - 2 * px_mm && y <= b.y1 + 2 * px_mm);
+            if (!near && stray++ < 5) ADD_FAILURE() << "ink at " << x << " " << y;
+        }
+    EXPECT_EQ(stray, 0);
 
     // Show mode gives the same pages (the PDFs differ in their date only).
     auto body = [&] {
