@@ -26,6 +26,7 @@ constexpr double kMaxCellMm = 2000.0;
 // them, so that no coordinate leaves cairo's fixed-point range.
 constexpr double kClipMarginMm = 20.0;
 constexpr double kRadiansPerDegree = 0.017453292;
+constexpr double kSameMm = 1e-4;
 constexpr const char* kFace = "DejaVu Sans Mono";
 
 // The text pages: 80 columns of 2.1 mm from 21 mm, lines 1/6 inch apart.
@@ -290,8 +291,10 @@ struct PdfBook::State {
         bool any = false;
         for (const std::vector<P>& path : d.paths) {
             if (path.size() < 2) continue;
-            const bool closed = path.size() > 3 && std::abs(path.front().x - path.back().x) < 1e-9 &&
-                                std::abs(path.front().y - path.back().y) < 1e-9;
+            // A path back at its start (a box) is closed, so that its first
+            // corner is joined like the others.
+            const bool closed = path.size() > 3 && std::abs(path.front().x - path.back().x) < kSameMm &&
+                                std::abs(path.front().y - path.back().y) < kSameMm;
             bool open = false;   // a sub-path runs
             bool whole = true;   // no segment was cut
             for (std::size_t i = 1; i < path.size(); ++i) {
