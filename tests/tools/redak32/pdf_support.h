@@ -133,10 +133,11 @@ inline Ran run(const fs::path& exe, const std::vector<std::string>& args, const 
 struct Gray {
     int width = 0, height = 0;
     double dpi = 0;
+    int left = 0, top = 0;   // the pixel of the page where a cut-out begins
     std::vector<uint8_t> px;
     int at(double x_mm, double y_from_bottom_mm) const {
-        const int c = static_cast<int>(std::lround(x_mm / 25.4 * dpi));
-        const int r = static_cast<int>(std::lround((297.0 - y_from_bottom_mm) / 25.4 * dpi));
+        const int c = static_cast<int>(std::lround(x_mm / 25.4 * dpi)) - left;
+        const int r = static_cast<int>(std::lround((297.0 - y_from_bottom_mm) / 25.4 * dpi)) - top;
         if (c < 0 || r < 0 || c >= width || r >= height) return 255;
         return px[static_cast<std::size_t>(r) * static_cast<std::size_t>(width) + static_cast<std::size_t>(c)];
     }

@@ -61,12 +61,22 @@ protected:
         const std::string n = std::to_string(page);
         return words_of(tool({"pdftotext", "-bbox", "-f", n, "-l", n, pdf.string(), "-"}));
     }
-    Gray picture(const fs::path& pdf, int page, int channel = -1, int dpi = 300) {
+    // The page at dpi, or a square of size pixels around (x, y) mm.
+    Gray picture(const fs::path& pdf, int page, int channel = -1, int dpi = 300, double x = 0, double y = 0,
+                 int size = 0) {
         const std::string n = std::to_string(page);
         std::vector<std::string> a{"pdftoppm", "-r", std::to_string(dpi), "-f", n, "-l", n};
+        Gray g;
+        if (size > 0) {
+            g.left = static_cast<int>(x / 25.4 * dpi) - size / 2;
+            g.top = static_cast<int>((297.0 - y) / 25.4 * dpi) - size / 2;
+            for (const std::string& v : {std::string("-x"), std::to_string(g.left), std::string("-y"),
+                                         std::to_string(g.top), std::string("-W"), std::to_string(size),
+                                         std::string("-H"), std::to_string(size)})
+                a.push_back(v);
+        }
         if (channel < 0) a.push_back("-gray");
         a.push_back(pdf.string());
-        Gray g;
         g.dpi = dpi;
         EXPECT_TRUE(read_pnm(tool(a), g, channel < 0 ? 0 : channel));
         return g;
@@ -125,6 +135,11 @@ TEST_F(PrintPdf, AFormPageIsPrintedAtTrueSize) {
                                {right, top}})
         EXPECT_TRUE(g.dark(x, y)) << x << " " << y;
     EXPECT_NEAR(dark_run_mm(g, left, 148.5, false), 0.35, 0.17);
+    // The box is closed: its first corner is joined like the others (a
+    // bevel), not two butt ends that leave the outer corner out.
+    const Gray corner = picture(pdf, 1, -1, 1200, left, bottom, 100);
+    EXPECT_TRUE(corner.dark(left - 0.06, bottom - 0.06));
+    EXPECT_FALSE(corner.dark(left - 0.14, bottom - 0.14));
     // Its outer edges 172.35 mm apart, the middle of its rules 172.0 mm.
     double x0 = 0, x1 = 0;
     for (double x = 5; x < 60 && x0 == 0; x += 25.4 / g.dpi)
