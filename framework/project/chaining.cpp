@@ -6,6 +6,7 @@
 #include "framework/project/inialr.h"
 #include "framework/files/openan.h"
 #include "framework/project/pfad.h"
+#include "framework/project/printlist.h"
 #include "framework/files/progend.h"
 #include "framework/files/recfile.h"
 #include "framework/files/units.h"
@@ -22,8 +23,10 @@ namespace {
 constexpr std::string_view kEditorShow = "Redak32.exe /s ";     // output mode nonzero
 constexpr std::string_view kEditorPrint = "Redak32.exe /p /s "; // output mode 0
 constexpr std::string_view kManagerCall = "RZMAN.EXE /s ";
+// The folder the print-list command names. The writers put the list in the
+// current folder (printlist.h), where the editor looks first; it takes this
+// folder only when the current folder holds no list.
 constexpr std::string_view kPrintListFolder = "c:\\skeldau\\";
-constexpr std::string_view kPrintListFile = "druck.lst";
 constexpr std::string_view kEditorCallFile = "cpr00000.000";
 constexpr std::string_view kProgramNameFile = "pronamew";
 constexpr int32_t kProgramNameRecord = 58;
@@ -101,7 +104,7 @@ int32_t output_command(const Text<30>& cmd) {
     std::string manager_path;
     if (cmd.slice(5, 6) == "QW") {
         folder = kPrintListFolder;
-        file = kPrintListFile;
+        file = kPrintListName;
         manager_path = file;
     } else {
         Text<40> f;

@@ -290,7 +290,8 @@ TEST_F(ToolRun, TheEditorShowsAListingWithoutItsControlRecords) {
     const std::string root = installation();
     ASSERT_EQ(rzman({"newpos", root, "1", "WÄNDE OST", "KALON1"}).status, 0);
     const fs::path plan = fs::path(root) / "SKELDAU" / "W1" / "D1";
-    spit(plan / "dat0001.003", "\\   2   0   0 \r\nW\x84rmeschutznachweis\r\n\r\nEnde\r\n");
+    // A drawing record of the listing is named by a line of its own.
+    spit(plan / "dat0001.003", "\\   2   0   0 \r\nW\x84rmeschutznachweis\r\n\\  25   3  11zeichnu.102\r\n\r\nEnde\r\n");
     spit(fs::path(root) / "SKELDAU" / "druck.lst", "\\  13   0   0 \r\nDruckliste\r\n");
     setenv("SKD_ROOT", root.c_str(), 1);
     struct Case {
@@ -301,10 +302,13 @@ TEST_F(ToolRun, TheEditorShowsAListingWithoutItsControlRecords) {
     const Case cases[] = {
         // The position's name comes in the window character set (Ä 0xC4).
         {{"/p", "/s", "KALON1", "/prj", "C:\\SKELDAU\\W1\\D1", "/pos", "W\xC4NDE OST"}, 0,
-         "Wärmeschutznachweis\n\nEnde\n", ""},
-        {{"/s", "KALON1", "/prj", "c:\\skeldau", "/pos", "druck.lst"}, 0, "Druckliste\n", ""},
+         "Wärmeschutznachweis\n[Zeichnung zeichnu.102]\n\nEnde\n", ""},
+        // The print list becomes a PDF beside it (tests/tools/redak32 for its pages).
+        {{"/s", "KALON1", "/prj", "c:\\skeldau", "/pos", "druck.lst"}, 0,
+         "redak32: PDF " + root + "/SKELDAU/druck.pdf mit 1 Seite geschrieben.\n", ""},
         // The chain names the project's folder.
-        {{"/p", "/prj", "C:\\SKELDAU\\W1", "/pos", "W\xC4NDE OST"}, 0, "Wärmeschutznachweis\n\nEnde\n", ""},
+        {{"/p", "/prj", "C:\\SKELDAU\\W1", "/pos", "W\xC4NDE OST"}, 0,
+         "Wärmeschutznachweis\n[Zeichnung zeichnu.102]\n\nEnde\n", ""},
         {{"/prj", "C:\\SKELDAU\\W1\\D1", "/pos", "NORD"}, 1, "", "steht nicht im Plan"},
         {{"/prj", "C:\\SKELDAU\\W7\\D1", "/pos", "NORD"}, 1, "", "Projekt 7 ist nicht vorhanden"},
         {{"/prj", "C:\\SKELDAU\\ANDERS", "/pos", "NORD"}, 1, "", "kein Planordner"},
