@@ -20,12 +20,13 @@
 //   chord i:     Fs(i) = (V1*xc - q2*xc^2/2)/h
 // Resistances A*fy/(10*gm) [kN] with A in cm^2, fy 240 N/mm^2 (grade 0,
 // St 37) or 360 (St 52): posts by DMat, rods by ZMat. A post's area comes
-// from its designation "RO d x t" (mm); a rod's from ZgStb_A [cm^2]; with
+// from its designation "RO d x t" or "dxt" (mm); a rod's from ZgStb_A [cm^2]; with
 // Zug = 0 a rod (d18.3mm - St52 - M20) holds 86.1 kN and Zgstb_n rods are
 // needed, ZgStb_NRd = Zgstb_n*86.1.
 //   Dim 0: tubes and rods are given; Dim 1: tubes given, rods chosen
 //   (ZgStb_A = ZgStb_ANe rounded up to 0.1 cm^2, or the fewest rods); Dim 2:
-//   rods given, each post gets the first tube of a fixed list that holds D(j),
+//   rods given, each post gets the first tube of a fixed list that holds D(j)
+//   (named "dxt", at most 10 characters as the listing prints them),
 //   and "Feld" parts ceil(h/3) of length h/ceil(h/3): "1X1.50,1X1.50".
 //   ZgStb_ANe(i) = Z(i)*10*gm/fy.
 //   Zg = 1000*L/300 [mm], the allowed deflection;
@@ -164,7 +165,7 @@ double tube_area_cm2(double d, double t) {
 
 std::string tube_name(const Tube& t) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "RO %.1fx%.1f", t.d, t.t);
+    std::snprintf(buf, sizeof buf, "%.1fx%.1f", t.d, t.t);
     return buf;
 }
 
@@ -173,9 +174,10 @@ double designation_area(const std::string& s) {
     double d = 0, t = 0;
     std::string u = s;
     for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (std::sscanf(u.c_str(), " RO %lf X %lf", &d, &t) != 2 && std::sscanf(u.c_str(), " RO %lfX%lf", &d, &t) != 2) {
-        return 0.0;
-    }
+    const char* text = u.c_str();
+    while (*text == ' ') ++text;
+    if (text[0] == 'R' && text[1] == 'O') text += 2;
+    if (std::sscanf(text, " %lf X %lf", &d, &t) != 2) return 0.0;
     return (d > 0 && t > 0 && 2 * t < d) ? tube_area_cm2(d, t) : 0.0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,7 @@ protected:
         for (const std::string& l : lines) s += l + "\r\n";
         return s;
     }
-    void write(std::string_view name, const std::string& bytes) { testfiles::spit(drive_.root() / name, bytes); }
+    void write(std::string_view name, const std::string& bytes) { testfiles::spit(here_ / name, bytes); }
     void open1(const std::vector<std::string>& lines) {
         write("ARB1", crlf(lines));
         int32_t flag = 0;
@@ -36,9 +37,10 @@ protected:
         Arb3_io(flag);
         ASSERT_EQ(flag, 0);
     }
-    std::string file(std::string_view name) { return testfiles::slurp(drive_.root() / name); }
+    std::string file(std::string_view name) { return testfiles::slurp(here_ / name); }
 
     testfiles::ScratchDrive drive_;
+    std::filesystem::path here_ = drive_.root();  // the current folder
 };
 
 // Standard output of one call.

@@ -105,7 +105,7 @@ TEST_F(ModulSb, TubesChosenByTheForceAndTheFieldDivision) {
     ASSERT_EQ(run(), 0);
     int32_t flag = 0, st = 0;
     Arb3_io(flag);
-    EXPECT_EQ(Arb3idx(8, "Rohr_Str", 1, st).trimmed(), "RO 33.7x2.6");
+    EXPECT_EQ(Arb3idx(8, "Rohr_Str", 1, st).trimmed(), "33.7x2.6");
     EXPECT_EQ(Arb3idx(4, "Feld", 2, st).trimmed(), "1X2.50,1X2.50,1X2.50");
 }
 
