@@ -20,6 +20,7 @@ struct STAYBA {
     float dim = 0.0F;
     int32_t error_flag = 0;
     int32_t error_number = 0;
+    int32_t failure_block = 0;       // our own block of a failed run before the listing
     std::array<float, 6> section{};  // h, b1, t1, b2, t2, s
     std::array<float, 71> system{};  // element e is [e - 1] (see programs/staybar1/drawings.h)
 

@@ -235,12 +235,9 @@ void write_key_line(const KeyFile& f, int32_t n, std::string_view key, int32_t m
         say_write_error(f);
         return;
     }
-    std::string line(static_cast<std::size_t>(m) + 11, ' ');
-    const std::string_view k = key.substr(0, std::min(key.size(), static_cast<std::size_t>(n)));
-    std::copy(k.begin(), k.end(), line.begin());
-    line[9] = '=';
-    const std::string_view v = value.substr(0, std::min(value.size(), static_cast<std::size_t>(m)));
-    std::copy(v.begin(), v.end(), line.begin() + 11);
+    std::string v(value.substr(0, std::min(value.size(), static_cast<std::size_t>(m))));
+    v.resize(static_cast<std::size_t>(m), ' ');
+    const std::string line = keyword_line(key.substr(0, std::min(key.size(), static_cast<std::size_t>(n))), v);
     if (file->write_line(line) != iostat::ok) {
         status = 1;
         say_write_error(f);
@@ -258,6 +255,13 @@ void open_keyfile(const KeyFile& f, int32_t& flag) {
 }
 
 }  // namespace
+
+std::string keyword_line(std::string_view key, std::string_view value) {
+    std::string line(11, ' ');
+    std::copy_n(key.begin(), std::min<std::size_t>(key.size(), 9), line.begin());
+    line[9] = '=';
+    return line + std::string(value);
+}
 
 void Arb1_io(int32_t& flag) { open_keyfile(arb1(), flag); }
 void Arb3_io(int32_t& flag) { open_keyfile(arb3(), flag); }

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/win/text.h"
@@ -67,6 +68,9 @@ float Arb3rin(const int32_t& n, std::string_view key, const int32_t& e, int32_t&
 // value too long, or a failed write, gives status 1 and the write message.
 void Arb1sch(const int32_t& n, std::string_view key, const int32_t& m, std::string_view value, int32_t& status);
 void Arb3sch(const int32_t& n, std::string_view key, const int32_t& m, std::string_view value, int32_t& status);
+// The line a writer writes: key in columns 1 to 9, "=" in column 10, the
+// value from column 12 (its length 11 plus the value's).
+std::string keyword_line(std::string_view key, std::string_view value);
 // "(I8)" and "(F8.3)" through the line writer.
 void Arb1swi(const int32_t& n, std::string_view key, const int32_t& value, int32_t& status);
 void Arb1swr(const int32_t& n, std::string_view key, const float& value, int32_t& status);

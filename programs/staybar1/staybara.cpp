@@ -507,9 +507,13 @@ void Staybara(const int32_t& unit, int32_t& status) {
             status = 0;
             return;
         }
-        // 14, 15: the module's errors.
+        // 14, 15: the module's errors, or why it gave none.
         bool calc_error = false;
-        if (!error_section(calc_error)) {
+        if (stayba.failure_block != 0) {
+            text_block(1000, true);
+            text_block(stayba.failure_block, true);
+            failed = true;
+        } else if (!error_section(calc_error)) {
             text_block(kBlockResultMissing, true);
             failed = true;
         } else if (calc_error) {
