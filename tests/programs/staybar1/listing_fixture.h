@@ -15,6 +15,23 @@
 #include "programs/staybar1/staybara.h"
 #include "tests/programs/staybar1/keyfile_fixture.h"
 
+// The lines with the lines of some keys replaced ("key= value"); a key that
+// is not there is added at the end.
+inline std::vector<std::string> with_changes(std::vector<std::string> lines, const std::vector<std::string>& changes) {
+    for (const std::string& c : changes) {
+        const std::string key = c.substr(0, c.find('='));
+        bool found = false;
+        for (std::string& l : lines) {
+            if (l.rfind(key, 0) == 0 && l.substr(0, l.find('=')).find_last_not_of(' ') + 1 == key.size()) {
+                l = c;
+                found = true;
+            }
+        }
+        if (!found) lines.push_back(c);
+    }
+    return lines;
+}
+
 class ListingTest : public KeyFileTest {
 protected:
     void SetUp() override {

@@ -44,13 +44,7 @@ std::vector<std::string> input(std::vector<std::string> changes) {
         "Zug      =    1.000", "DMat     =    0.000", "ZMat     =    1.000",
         "Rohr_Str = 1:60.3x4.0,2:60.3x4.0,3:76.1x2.9,4:88.9x3.2", "ZgStb_A  = 1:5.0,2:4.5,3:0.5",
         "ZgStb_n  = 1:2,2:3,3:1", "Datei    =    0.000"};
-    for (const std::string& c : changes) {
-        const std::string key = c.substr(0, c.find('='));
-        for (std::string& l : lines) {
-            if (l.rfind(key, 0) == 0 && l.substr(0, l.find('=')).find_last_not_of(' ') + 1 == key.size()) l = c;
-        }
-    }
-    return lines;
+    return with_changes(lines, changes);
 }
 
 std::vector<std::string> result(std::vector<std::string> errors, std::vector<std::string> drop = {}) {

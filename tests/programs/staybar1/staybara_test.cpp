@@ -21,18 +21,7 @@ std::vector<std::string> input(const std::vector<std::string>& changes = {}) {
           "Datei    =    0.000"}) {
         lines.emplace_back(l);
     }
-    for (const std::string& c : changes) {
-        const std::string key = c.substr(0, c.find('='));
-        bool found = false;
-        for (std::string& l : lines) {
-            if (l.substr(0, l.find('=')).find_last_not_of(' ') + 1 == key.size() && l.rfind(key, 0) == 0) {
-                l = c;
-                found = true;
-            }
-        }
-        if (!found) lines.push_back(c);
-    }
-    return lines;
+    return with_changes(lines, changes);
 }
 
 std::vector<std::string> result(const std::vector<std::string>& errors = {}, bool begin = true, bool end = true) {
