@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/loadtransfer/loadbind.h"
+#include "framework/loadtransfer/lw_outq.h"
+#include "framework/project/posstore.h"
 #include "platform/win/codepage.h"
 #include "tests/programs/staybar1/listing_fixture.h"
 
@@ -133,6 +136,39 @@ TEST_F(ListingTest, BatchModeFiveListsTheInputAndTheSystemOnly) {
     EXPECT_TRUE(has(out, "\\  25   0  11dat0007.1"));
     EXPECT_FALSE(has(out, "FEHLERMELDUNGEN"));
     EXPECT_FALSE(std::filesystem::exists(drive_.root() / "PLAN" / "dat0007.017"));
+}
+
+}  // namespace
+
+namespace {
+
+// The keyword files stay on units 1 and 3 while the listing runs: the
+// routines it calls in between (the description block, the taken-over
+// loads) use units of their own, the export's reopening of "ARB3." leaves
+// the listing's own close harmless, and both units are closed at its end.
+TEST_F(ListingTest, TheKeywordFilesKeepTheirUnits) {
+    write("ARB1", crlf(input()));
+    write("ARB3", crlf(result()));
+    int32_t flag = 0;
+    Arb1_io(flag);
+    Arb3_io(flag);
+    RecordFile* const one = find_unit(1);
+    RecordFile* const three = find_unit(3);
+    comdru.list_unit = unit_list;
+    ASSERT_EQ(open_unit(unit_list, here_ / "liste", OpenStatus::Unknown, Form::Formatted, Access::Sequential, 0), 0);
+    int32_t io = 0, count = 0;
+    Potxa(io, 0, 0, 0, "");
+    Lwbind(1, 1, 2, 2);
+    lw_outq(count, 1);
+    Lwakt();
+    EXPECT_EQ(find_unit(1), one);
+    EXPECT_EQ(find_unit(3), three);
+    close_unit(unit_list);
+    int32_t status = 0;
+    list(status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(find_unit(1), nullptr);
+    EXPECT_EQ(find_unit(3), nullptr);
 }
 
 }  // namespace
