@@ -31,6 +31,7 @@ constexpr int32_t kTextUnit = 2;  // "ARB3.TMP"; never a keyword file's unit
 // Our own failure blocks.
 constexpr int32_t kBlockResultMissing = 1093;
 constexpr int32_t kBlockFieldCount = 1094;
+constexpr int32_t kBlockInputMissing = 1096;
 constexpr int32_t kBlockTextFileMissing = 1097;
 
 int32_t list_unit = 0;
@@ -401,7 +402,17 @@ void Staybara(const int32_t& unit, int32_t& status) {
     Potxa(io, 0, 0, 0, "");
     // 2: the binding and the input.
     Lwbind(1, 1, 2, 2);
-    Arb1_io(status);
+    // Without its input nothing can be listed; the run fails with our block
+    // (the export without values, so that no stale reactions stay).
+    int32_t input_flag = open_quiet;
+    Arb1_io(input_flag);
+    if (input_flag != 0) {
+        text_block(1000, true);
+        text_block(kBlockInputMissing, true);
+        if (compos.batch_mode != 5) sbtrans_export(1, false);
+        status = 1;
+        return;
+    }
     section(1);
     // 4: the material.
     if (mask(210)) {

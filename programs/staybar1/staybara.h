@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-// Writes the listing on the list unit. status (in: the open flag of "ARB1.")
-// comes back 0, or 1 after a calculation error, a result that is missing or
+// Writes the listing on the list unit. status comes back 0, or 1 after a
+// missing input "ARB1.", a calculation error, a result that is missing or
 // incomplete, a field count m that is not a whole number 1 to 20, or a
 // failed export of the support reactions. In batch mode 5 the listing ends
 // after the input and the drawing of the system.

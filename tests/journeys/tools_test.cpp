@@ -957,6 +957,15 @@ TEST_F(ToolRun, Staybar1CalculatesABracingPosition) {
         EXPECT_EQ(mark(), "0");
     }
     unsetenv("SKD_MODUL_SB");
+
+    // A position without data file 001: the work file of the run before is
+    // gone before the fetch, so nothing is calculated from it.
+    ASSERT_EQ(rzman({"newpos", root, "1", "LEER", "KALON1"}).status, 0);
+    r = rzman({"start", root, "STAYBAR1.EXE", "LEER"});
+    EXPECT_EQ(r.status, 1);
+    const std::string empty = slurp(plan / "dat0002.003");
+    EXPECT_NE(empty.find("96  Die Eingabedatei"), std::string::npos) << empty;
+    EXPECT_EQ(empty.find("V1  ="), std::string::npos);
     for (const char* v : {"SKD_SHELL", "SKD_MISSING"}) unsetenv(v);
 }
 

@@ -57,7 +57,7 @@ std::vector<std::string> result(std::vector<std::string> errors, std::vector<std
           "Rohr_Str[1]= 60.3x4.0", "D[2]= -0.292", "Rohr_NRd[2]= 152.345", "Rohr_Str[2]= 60.3x4.0",
           "D[3]= 8.466", "Rohr_NRd[3]= 143.1", "Rohr_Str[3]= 76.1x2.9", "D[4]= 9.052",
           "Rohr_NRd[4]= 190.0", "Rohr_Str[4]= 88.9x3.2", "Feld[1]= 1X1.17,1X1.17,1X1.17",
-          "Feld[2]= 2X1.75", "Feld[3]= 1X1,2X2,3X3,4X4,5X5,6X6,7X7", "Feld[4]= abcdefghijklmnopXq",
+          "Feld[2]= 2X1.75", "Feld[3]= 1X1,2X2,3X3,4X4,5X5,6X6,7X7", "Feld[4]= abcdefghijklmnopqX1,1X2",
           "Z[1]= 10.123", "ZgStb_NRd[1]= 109.091", "ZgStb_A[1]= 5.000", "ZgStb_ANe[1]= 1.487",
           "Zgstb_n[1]= 2", "Z[2]= 0.000", "ZgStb_NRd[2]= 98.2", "ZgStb_A[2]= 4.500", "ZgStb_ANe[2]= 0.000",
           "Zgstb_n[2]= 3", "Z[3]= 1234.5", "ZgStb_NRd[3]= 10.9", "ZgStb_A[3]= 0.500", "ZgStb_ANe[3]= 99.9",

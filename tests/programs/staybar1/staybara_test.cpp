@@ -105,6 +105,12 @@ TEST_F(ListingTest, AMissingResultIsOurOwnBlockAndTheListingEnds) {
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(has(out, "93  Das Ergebnis \"ARB3.\" fehlt"));
     EXPECT_FALSE(has(out, "V1  ="));
+    // Without its input the listing says so and ends; the program goes on.
+    std::filesystem::remove(here_ / "ARB1");
+    const std::string none = list(status);
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(has(none, "96  Die Eingabedatei \"ARB1.\" fehlt"));
+    EXPECT_FALSE(has(none, "Werkstoff"));
 }
 
 TEST_F(ListingTest, TheModulesTextFileIsCopiedAndItsAbsenceSaid) {
