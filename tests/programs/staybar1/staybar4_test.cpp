@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "framework/loadtransfer/loadbind.h"
+#include "framework/loadtransfer/lwerr.h"
+#include "platform/qwin/headless_shell.h"
 #include "incl/loadbind.h"
 #include "platform/trandat/trandat.h"
 #include "programs/staybar1/sbtrans.h"
@@ -159,6 +161,22 @@ TEST_F(RunTest, TheExportGivesTheReactionsOrNoValueNeverAZero) {
     // Flag 0: the structure into "Arb17" of the current folder.
     EXPECT_EQ(Sbtrans(0), 0);
     EXPECT_TRUE(std::filesystem::exists(here_ / "Arb17"));
+}
+
+// A file that cannot be written is one box with its step, and the
+// export's failure comes back, so that the run is not marked.
+TEST_F(RunTest, AFailedExportIsShownWithItsStepAndComesBack) {
+    HeadlessShell shell;
+    set_shell(&shell);
+    write("ARB3", crlf({"V1       =   12.500"}));
+    set_path_entry(2, "C:\\NICHTDA\\");
+    EXPECT_EQ(Sbtrans(1), 7);
+    std::vector<std::string> boxes;
+    for (const ShellEvent& e : shell.events()) {
+        if (e.type == ShellEvent::Type::box) boxes.push_back(e.title + "|" + e.text.substr(0, 9));
+    }
+    EXPECT_EQ(boxes, std::vector<std::string>{std::string(kLwerrCaption) + "|Error \"7\""});
+    set_shell(nullptr);
 }
 
 }  // namespace
