@@ -205,8 +205,6 @@ void fields_table(int32_t m) {
     const Table t = table_head(block, [&](int32_t i) {
         if (i == p6) write_line(member.view().substr(0, 80));
         if (i == p7) material_line(zug);
-        // The insertions read other masks' lines only through the line
-        // buffer; the block stays the current mask.
     });
     const int32_t dim = static_cast<int32_t>(stayba.dim);
     const bool tubes = dim == 0 || dim == 1;
