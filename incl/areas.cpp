@@ -3,6 +3,7 @@
 // area may use it whatever its layer. The thermal areas KALO and KLNTAU are
 // the thermal units' own (programs/thermal/kalo.cpp).
 #include "incl/allgpf.h"
+#include "incl/arbcom.h"
 #include "incl/chain_state.h"
 #include "incl/chvcom.h"
 #include "incl/comdru.h"
@@ -24,9 +25,11 @@
 #include "incl/rdpull.h"
 #include "incl/skd_mqw.h"
 #include "incl/skd_pos.h"
+#include "incl/stayba.h"
 #include "incl/tabelle.h"
 
 ALLGPF allgpf;
+ARBCOM arbcom;
 CHAIN_STATE chain_state;
 CHVCOM chvcom;
 COMDRU comdru;
@@ -48,4 +51,5 @@ RDMSK rdmsk_area;
 RDPULL rdpull_area;
 SKD_MQW skd_mqw;
 SKD_POS skd_pos;
+STAYBA stayba;
 TABELLE tabelle_area;

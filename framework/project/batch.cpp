@@ -276,11 +276,12 @@ void Berwin(const Text<25>& text1, const Text<25>& text2) {
     if (p.first_call == 0) {
         p.first_call = 1;
         const int32_t unit = unit_step_files;
-        int32_t flag = 0;
+        // A run without a batch list (an interactive one) counts none.
+        int32_t flag = open_quiet;
         Openan(unit, flag, 4, "stap", open_old, form_unformatted, access_direct, kBatchListRecordLength, 4, 0);
         int32_t used = 0;
         int32_t done = 0;
-        if (RecordFile* f = find_unit(unit); f != nullptr) {
+        if (RecordFile* f = flag == 0 ? find_unit(unit) : nullptr; f != nullptr) {
             std::vector<uint8_t> rec;
             for (int32_t r = 1; r <= kBatchListRecords && !f->at_end(); ++r) {
                 if (f->read_record(r, rec) != iostat::ok || rec.size() < 29) break;

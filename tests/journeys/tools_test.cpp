@@ -1101,6 +1101,9 @@ TEST_F(Kalon3Run, ChosenSheetsAreDrawnListedAndHandedToTheOutputProgram) {
 }
 
 }  // namespace
+
+namespace {
+
 // STAYBAR1's positions: by its program file name, in any case, or by its
 // program number, each with the bracing program's type.
 TEST_F(ToolRun, NewPositionsOfTheBracingProgram) {
@@ -1115,3 +1118,71 @@ TEST_F(ToolRun, NewPositionsOfTheBracingProgram) {
     ASSERT_EQ(list.size(), 3U);
     for (const PositionEntry& e : list) EXPECT_EQ(e.type.str(), "Q.318") << e.name.str();
 }
+
+}  // namespace
+
+namespace {
+
+// STAYBAR1 on a position whose data file 001 is the demonstration keyword
+// file, through the manager's start: the module's stand-in runs, the
+// listing, the reactions (017) and the mark "calculated" are made, the
+// position goes back to the batch program, and the run ends with 0. A fault
+// of the module fails the run: an old "ARB3." in the work folder is never
+// listed as its result, and the position stays unmarked.
+TEST_F(ToolRun, Staybar1CalculatesABracingPosition) {
+    const std::string root = installation();
+    ASSERT_EQ(rzman({"newpos", root, "1", "VERBAND", "KALON1"}).status, 0);
+    const fs::path plan = fs::path(root) / "SKELDAU" / "W1" / "D1";
+    const fs::path work = fs::path(root) / "SKELDAU" / "P1W";
+    const fs::path source = fs::path(SKD_FIXTURES).parent_path().parent_path() / "data" / "staybar1" / "demo.arb1";
+    fs::copy_file(source, plan / "dat0001.001");
+    const fs::path missing = dir_ / "missing.log";
+    setenv("SKD_SHELL", "headless", 1);
+    setenv("SKD_MISSING", missing.c_str(), 1);
+    auto mark = [&plan] { return slurp(plan / "PLANN").substr(2, 1); };
+
+    const auto t0 = std::chrono::steady_clock::now();
+    Ran r = rzman({"start", root, "STAYBAR1.EXE", "VERBAND"});
+    const auto took = std::chrono::steady_clock::now() - t0;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_LT(took, std::chrono::seconds(5));
+    const std::string listing = slurp(plan / "dat0001.003");
+    EXPECT_NE(listing.find("V1  =   12.600"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Rechenmodul (Ersatz)"), std::string::npos);
+    EXPECT_TRUE(fs::exists(plan / "dat0001.017"));
+    EXPECT_EQ(mark(), "1");
+    EXPECT_NE(slurp(work / "arbi").find("STAPEL.EXE"), std::string::npos);
+    EXPECT_EQ(fs::exists(missing) ? slurp(missing) : std::string(), "");
+
+    // The module's faults, each with another run's result lying in the
+    // work folder.
+    for (const char* fault : {"exit3", "noend"}) {
+        SCOPED_TRACE(fault);
+        std::string record = slurp(plan / "PLANN");
+        record[2] = '0';
+        spit(plan / "PLANN", record);
+        spit(work / "ARB3", "BeginError\r\nEndError\r\nV1       =  999.000\r\n");
+        setenv("SKD_MODUL_SB", fault, 1);
+        r = rzman({"start", root, "STAYBAR1.EXE", "VERBAND"});
+        EXPECT_EQ(r.status, 1);
+        const std::string failed = slurp(plan / "dat0001.003");
+        EXPECT_EQ(failed.find("999.000"), std::string::npos);
+        EXPECT_EQ(failed.find("V1  ="), std::string::npos);
+        EXPECT_NE(failed.find(std::string(fault) == "exit3" ? "92  Das Rechenmodul" : "93  Das Ergebnis"),
+                  std::string::npos);
+        EXPECT_EQ(mark(), "0");
+    }
+    unsetenv("SKD_MODUL_SB");
+
+    // A position without data file 001: the work file of the run before is
+    // gone before the fetch, so nothing is calculated from it.
+    ASSERT_EQ(rzman({"newpos", root, "1", "LEER", "KALON1"}).status, 0);
+    r = rzman({"start", root, "STAYBAR1.EXE", "LEER"});
+    EXPECT_EQ(r.status, 1);
+    const std::string empty = slurp(plan / "dat0002.003");
+    EXPECT_NE(empty.find("96  Die Eingabedatei"), std::string::npos) << empty;
+    EXPECT_EQ(empty.find("V1  ="), std::string::npos);
+    for (const char* v : {"SKD_SHELL", "SKD_MISSING"}) unsetenv(v);
+}
+
+}  // namespace

@@ -525,8 +525,15 @@ TEST_F(BatchTest, ProgressWindowCases) {
     EXPECT_EQ(screen.calls.size(), 2u);
 }
 
-TEST_F(BatchTest, ProgressWindowWithoutBatchListEndsTheProgram) {
-    EXPECT_THROW(Berwin("t1", "t2"), ProgramExit);
+// An interactive run has no batch list: the window shows, with no share.
+TEST_F(BatchTest, ProgressWindowWithoutBatchListCountsNone) {
+    RecordingScreen screen;
+    set_batch_window_screen(&screen);
+    EXPECT_NO_THROW(Berwin("t1", "t2"));
+    EXPECT_EQ(batch_progress.used, 0);
+    EXPECT_EQ(batch_progress.percent, 0);
+    EXPECT_TRUE(screen.has("sunken 10,32,27 [ " + pad("t1", 25) + " ]"));
+    EXPECT_EQ(find_unit(1), nullptr);
 }
 
 TEST_F(BatchTest, ConfigurationLines) {
