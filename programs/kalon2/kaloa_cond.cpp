@@ -260,10 +260,19 @@ void component(ListingWriter& w, int32_t c, int32_t& m) {
     if ((kalo.type_bits(c) & 0x80) != 0 && (kalo.cond_flags(c) & KALO::kCondUserClimate) == 0) w.write_mask(17);
     w.blank_line();
 
+    condensation_verdict(w, c);
+    diagrams(w);
+    w.blank_line();
+    w.mask(130);
+}
+
+}  // namespace
+
+void condensation_verdict(ListingWriter& w, int32_t c) {
     if (klntau.FALL == 'A') {
         w.write_mask(19);
         w.blank_line();
-    } else if (surface) {
+    } else if (klntau.FALL == 'O') {
         surface_check(w, c);
     }
     w.mask(131);
@@ -272,12 +281,7 @@ void component(ListingWriter& w, int32_t c, int32_t& m) {
     } else if (klntau.FALL == 'E') {
         zone(w);
     }
-    diagrams(w);
-    w.blank_line();
-    w.mask(130);
 }
-
-}  // namespace
 
 int32_t calculation_layer_of(int32_t l) {
     const KLNTAU& k = klntau;

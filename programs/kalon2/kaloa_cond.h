@@ -21,6 +21,13 @@ class ListingWriter;
 
 void condensation_listing(ListingWriter& w);
 
+// The verdict of component c from KLNTAU as the calculation left it, with
+// mask 130 loaded: no condensation (line 19), the surface check of case "O"
+// (lines 20, 22, 23), then, with mask 131 loaded, the amounts and verdicts
+// of cases "B", "D" (one plane) and "E" (a zone or two planes). An amount
+// equal to its limit exceeds it.
+void condensation_verdict(ListingWriter& w, int32_t c);
+
 // The calculation layer (1 to NSCH) that stored layer l of the component
 // calculated last went into, or 0 when it is outside the calculation.
 int32_t calculation_layer_of(int32_t l);
