@@ -77,6 +77,12 @@ struct Output {
     int32_t status = -1;
     std::vector<std::string> listing;  // trailing blanks dropped
     std::string form;                  // the blocks Kaloa wrote
+    // The listing as text, for failure messages.
+    std::string text() const {
+        std::string t;
+        for (const auto& l : listing) t += l + "\n";
+        return t;
+    }
     bool has(std::string_view line) const {
         for (const auto& l : listing)
             if (l == line) return true;
