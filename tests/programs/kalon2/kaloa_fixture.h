@@ -174,6 +174,7 @@ protected:
         return rstrip(msktxt(l).str().substr(0, 66));
     }
 
+public:
     // ---- building the position ----------------------------------------------
     void add_component(int32_t c) { kalo.word(KALO::kWordComponents) = std::max(kalo.word(KALO::kWordComponents), c); }
 
@@ -217,6 +218,7 @@ protected:
         kalo.facade_value(f, 3) = area;
     }
 
+protected:
     testfiles::ScratchDrive drive_;
     int32_t missing_masks_ = 0;
 };
