@@ -19,13 +19,21 @@ namespace {
 int32_t word(int32_t k) { return kalo.word(k); }
 float real(int32_t k) { return kalo.real(k); }
 
+// A value that is not a finite number is written as 0: the reader of the
+// file takes numbers only.
+float finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+template <typename T>
+const T& finite(const T& v) {
+    return v;
+}
+
 // The writes of one block; the first failure is kept.
 class Block {
 public:
     explicit Block(int32_t unit) : unit_(unit) {}
     template <typename... T>
     void put(std::string_view format, const T&... items) {
-        const int32_t st = write_fmt(unit_, format, items...);
+        const int32_t st = write_fmt(unit_, format, finite(items)...);
         if (status_ == 0) status_ = st;
     }
     int32_t status() const { return status_; }

@@ -4,6 +4,8 @@
 // block(s) on the unit (open for formatted sequential writing) and returns
 // the first failed write's I/O status, or 0.
 //
+// A value that is not a finite number is written as 0.
+//
 // A line ends after its last value: a literal that follows the value ("'0'")
 // is written, the blanks of a trailing X are not.
 //

@@ -262,5 +262,89 @@ TEST_F(KaloaTest, WindowListsCountPastNineAndShowDashesWithoutDivisor) {
     EXPECT_FALSE(out.has(line("12", "FENSTER 1", "12")));
 }
 
+
+// ---- bad input -------------------------------------------------------------------
+
+// Every line of a listing: a control record "('\',I4,I4,I4,A)" whose text
+// has the length it names, or a printed line of at most 66 characters.
+void expect_well_formed(const Output& out) {
+    for (const auto& l : out.listing) {
+        EXPECT_EQ(l.find("NaN"), std::string::npos) << l;
+        EXPECT_EQ(l.find("Inf"), std::string::npos) << l;
+        if (l.rfind("\\", 0) != 0) {
+            EXPECT_LE(l.size(), 66u) << l;
+            continue;
+        }
+        ASSERT_GE(l.size(), 13u) << l;
+        const int32_t length = std::stoi(l.substr(9, 4));
+        EXPECT_GE(length, 1) << l;
+        EXPECT_LE(l.size(), 13u + static_cast<std::size_t>(length)) << l;
+    }
+    EXPECT_EQ(out.form.find("NaN"), std::string::npos);
+    EXPECT_EQ(out.form.find("Inf"), std::string::npos);
+}
+
+TEST_F(KaloaTest, DataOutOfRangeGivesADefinedListing) {
+    struct Case {
+        const char* name;
+        void (*spoil)();
+    };
+    const Case cases[] = {
+        {"every real not a number", [] { for (int32_t k = 1; k <= KALO::kReals; ++k) kalo.real(k) = NAN; }},
+        {"infinite area and volume", [] { kalo.real(52) = INFINITY; kalo.real(54) = -INFINITY; }},
+        {"pass words outside 0..1", [] { kalo.word(26) = 5; kalo.word(27) = -1; }},
+        {"word 6 outside 0..1", [] { kalo.word(KALO::kWordOption6) = -4; }},
+        {"orientation codes 0, 10 and -3", [] {
+             kalo.surf_word(1, KALO::kSurfOrient) = 0;
+             kalo.surf_word(2, KALO::kSurfOrient) = 10;
+             kalo.surf_word(3, KALO::kSurfOrient) = -3;
+         }},
+        {"surface components outside the list", [] {
+             kalo.surf_word(1, KALO::kSurfComponent) = 0;
+             kalo.surf_word(2, KALO::kSurfComponent) = 60;
+         }},
+        {"counts outside their tables", [] {
+             kalo.word(KALO::kWordComponents) = 999;
+             kalo.word(KALO::kWordSurfaces) = 500;
+             kalo.word(KALO::kWordFacades) = -2;
+         }},
+        {"facade rows with bad components and kinds", [] {
+             kalo.facade_int(1, 1) = 0;
+             kalo.facade_int(2, 3) = 99;
+             kalo.facade_value(2, 3) = NAN;
+         }},
+        {"a window without a finite g", [] { kalo.layer_value(1, 1, KALO::kLvWindowG) = NAN; }},
+        {"a marked component with 40 layers", [] {
+             kalo.cond_flags(2) = KALO::kCondResults;
+             kalo.layer_count(2) = 40;
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const int32_t temps : {1, 0}) {
+            SCOPED_TRACE(std::string(c.name) + (temps == 1 ? ", normal temperatures" : ", low temperatures"));
+            kalo.reset();
+            Klndat();
+            kalo.word(KALO::kWordPrintLast) = 1;
+            kalo.word(KALO::kWordNormalTemps) = temps;
+            kalo.word(KALO::kWordSummerDone) = 1;
+            kalo.word(KALO::kWordWindowMethod) = 1;
+            kalo.word(KALO::kWordEvaluation) = 0x6;
+            kalo.word(KALO::kWordOption4) = 1;
+            window(1, "FENSTER", 1.5f, 0.6f, 1.0f, 0.7f);
+            opaque(2, "WAND", 0.5f);
+            surface(1, 1, 5, 1, 10.0f, "FENSTER");
+            surface(2, 2, 1, 2, 20.0f, "WAND");
+            surface(3, 1, 5, 4, 5.0f, "FENSTER SUED");
+            facade_row(1, 1, 1, 1, 10.0f);
+            facade_row(2, 2, 1, 2, 20.0f);
+            for (int32_t k = 10; k <= 71; ++k) kalo.real(k) = static_cast<float>(k);
+            c.spoil();
+            const Output out = run();
+            EXPECT_EQ(out.status, 0);
+            expect_well_formed(out);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kaloa_test
