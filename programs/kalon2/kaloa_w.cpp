@@ -38,6 +38,19 @@ int32_t gain_of(int32_t o, float& per_area) {
 
 float quotient(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
 
+// Values 93 to 100: A, V, A / V, the demand, then V and A / V again, the
+// demand value of header real `value` and its permitted value.
+void envelope_values(FormValues& r, float demand, int32_t value, int32_t permitted) {
+    r(93) = r(81);
+    r(94) = real(54);
+    r(95) = quotient(r(93), r(94));
+    r(96) = demand;
+    r(97) = r(94);
+    r(98) = r(95);
+    r(99) = real(value);
+    r(100) = real(permitted);
+}
+
 }  // namespace
 
 int32_t form_slot(int32_t i, float& sf) {
@@ -137,14 +150,7 @@ void Kaloa_w(FormValues& r) {
         // Word 6 chooses value 91 for the gains; any other word than 1 counts as 0.
         r(word(KALO::kWordOption6) == 1 ? 91 : 90) = real(59);
         r(92) = real(60);
-        r(93) = r(81);
-        r(94) = real(54);
-        r(95) = quotient(r(93), r(94));
-        r(96) = r(92);
-        r(97) = r(94);
-        r(98) = r(95);
-        r(99) = real(64);
-        r(100) = real(65);
+        envelope_values(r, r(92), 64, 65);
         return;
     }
     r(59) = 0.5f;
@@ -159,12 +165,5 @@ void Kaloa_w(FormValues& r) {
     }
     if (grounds > 1) r(60) = -r(60);
     r(83) = real(55);
-    r(93) = r(81);
-    r(94) = real(54);
-    r(95) = quotient(r(93), r(94));
-    r(96) = r(83);
-    r(97) = r(94);
-    r(98) = r(95);
-    r(99) = real(68);
-    r(100) = real(69);
+    envelope_values(r, r(83), 68, 69);
 }
