@@ -1,0 +1,152 @@
+// The result listing and the form-sheet blocks of a balance position byte
+// for byte against listing_reference.py, which renders both from the
+// installed print mask file and a dump of the values they read, with a
+// formatter of its own, and computes the form value record itself from the
+// surface table.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "kaloa_fixture.h"
+#include "programs/thermal/klnb.h"
+
+extern char** environ;
+
+namespace kaloa_test {
+namespace {
+
+const fs::path kReference = fs::path(SKD_FIXTURES) / ".." / "programs" / "kalon2" / "listing_reference.py";
+
+std::string hex(float v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%a", static_cast<double>(v));
+    return buf;
+}
+std::string hex_text(std::string_view t) {
+    std::string out;
+    char buf[3];
+    for (unsigned char ch : t) {
+        std::snprintf(buf, sizeof buf, "%02x", ch);
+        out += buf;
+    }
+    return out;
+}
+
+// The values the listing and the form blocks read, one "key value" a line.
+std::string values_of_position() {
+    std::string out;
+    const auto put = [&](const std::string& k, const std::string& v) { out += k + " " + v + "\n"; };
+    for (int32_t k = 1; k <= KALO::kWords; ++k) put("word " + std::to_string(k), std::to_string(kalo.word(k)));
+    for (int32_t k = 1; k <= KALO::kReals; ++k) put("real " + std::to_string(k), hex(kalo.real(k)));
+    for (int32_t c = 1; c <= kalo.word(1); ++c) {
+        const std::string p = " " + std::to_string(c);
+        put("name" + p, hex_text(kalo.comp_name(c).view()));
+        put("kind" + p, std::to_string(kalo.kind_flags(c)));
+        put("types" + p, std::to_string(kalo.type_bits(c)));
+        put("k" + p, hex(kalo.comp_value(c, KALO::kK)));
+        put("z" + p, hex(kalo.comp_value(c, KALO::kRField)));
+        for (int32_t v = 1; v <= 4; ++v) put("lv" + p + " " + std::to_string(v), hex(kalo.layer_value(c, 1, v)));
+    }
+    for (int32_t i = 1; i <= kalo.word(10); ++i) {
+        const std::string p = " " + std::to_string(i);
+        for (int32_t w = 1; w <= 6; ++w) put("sw" + p + " " + std::to_string(w), std::to_string(kalo.surf_word(i, w)));
+        for (int32_t v = 1; v <= 3; ++v) put("sv" + p + " " + std::to_string(v), hex(kalo.surf_value(i, v)));
+        put("stext" + p, hex_text(kalo.surf_text(i).view()));
+    }
+    for (int32_t l = 1; l <= 6; ++l) put("desc " + std::to_string(l), hex_text(kalo.text_line(l).view()));
+    for (int32_t l = 1; l <= 4; ++l) put("prep " + std::to_string(l), hex_text(kalo.preparer(l).view()));
+    put("position", hex_text(compos.name.view()));
+    // The project folder that the editor-call file of the fixture names.
+    put("folder", "Haus_Berg");
+    return out;
+}
+
+class ListingReference : public KaloaTest {
+protected:
+    // A building of normal internal temperatures with the equivalent
+    // window k: walls of 12345 m² and 9999 m², a south facade that is
+    // mostly window (u below 1), and eleven east windows in one list.
+    void balance_position() {
+        kalo.word(KALO::kWordWindowMethod) = 1;
+        kalo.word(KALO::kWordEvaluation) = 0x6;
+        kalo.word(KALO::kWordStatus) = KALO::kStatusVolume | KALO::kStatusEnvelope;
+        kalo.text_line(1) = Text<30>("Wohnhaus am Berg");
+        kalo.preparer(1) = Text<30>("Ing.-Buero Beispiel");
+        opaque(1, "AUSSENWAND", 0.35f);
+        window(2, "FENSTER SUED", 1.4f, 0.6f, 2.0f, 0.7f);
+        for (int32_t c = 3; c <= 13; ++c) window(c, "FENSTER OST " + std::to_string(c), 1.6f, 0.65f, 1.0f, 1.0f);
+        surface(1, 1, 1, 1, 12345.0f, "WAND NORD");
+        surface(2, 1, 1, 2, 9999.0f, "WAND OST");
+        surface(3, 1, 1, 4, 2.0f, "WAND SUED");
+        surface(4, 2, 5, 4, 10.0f, "FENSTER SUED", 1.0f, 2);
+        for (int32_t c = 3; c <= 13; ++c) surface(c + 2, c, 5, 2, 1.5f, "FENSTER OST", 1.0f);
+        float a = 0.0f;
+        for (int32_t i = 1; i <= kalo.word(10); ++i) a += kalo.surf_value(i, 1);
+        kalo.real(52) = a;
+        kalo.real(54) = 60000.0f;
+        kalo.real(56) = 19200.0f;
+        reload();
+        Klnb();
+        // Q'_H at its permitted value.
+        kalo.real(62) = kalo.real(61);
+    }
+
+    void expect_as_reference() {
+        const Output out = run();
+        ASSERT_EQ(out.status, 0);
+        const std::string listing = testfiles::slurp(drive_.root() / "liste");
+        testfiles::spit(drive_.root() / "values", values_of_position());
+        std::vector<std::string> args{"python3",
+                                      kReference.string(),
+                                      kMaskFile.string(),
+                                      (drive_.root() / "values").string(),
+                                      (drive_.root() / "expected_listing").string(),
+                                      (drive_.root() / "expected_form").string()};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        int st = -1;
+        ASSERT_EQ(posix_spawnp(&pid, "python3", nullptr, nullptr, argv.data(), environ), 0);
+        ASSERT_EQ(waitpid(pid, &st, 0), pid);
+        ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << kReference;
+        expect_same(listing, testfiles::slurp(drive_.root() / "expected_listing"));
+        expect_same(out.form, testfiles::slurp(drive_.root() / "expected_form"));
+        EXPECT_EQ(missing_masks_, 0);
+    }
+
+    // The first line that differs.
+    static void expect_same(const std::string& got, const std::string& expected) {
+        const auto a = lines_of(got), b = lines_of(expected);
+        for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+            const std::string x = i < a.size() ? a[i] : "(none)", y = i < b.size() ? b[i] : "(none)";
+            if (x != y) {
+                ADD_FAILURE() << "line " << i + 1 << "\n got:      [" << x << "]\n expected: [" << y << "]";
+                return;
+            }
+        }
+        EXPECT_EQ(got, expected);
+    }
+};
+
+TEST_F(ListingReference, BalancePosition) {
+    balance_position();
+    expect_as_reference();
+}
+
+TEST_F(ListingReference, BalancePositionWithTheSolarGainsMethod) {
+    balance_position();
+    kalo.word(KALO::kWordWindowMethod) = 0;
+    kalo.word(KALO::kWordEvaluation) = 0x2;
+    kalo.word(KALO::kWordOption4) = 1;
+    kalo.real(71) = 1.2f;
+    expect_as_reference();
+}
+
+}  // namespace
+}  // namespace kaloa_test
