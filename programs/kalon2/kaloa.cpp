@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 
+#include "framework/files/recfile.h"
+#include "framework/files/units.h"
 #include "incl/kalo.h"
 #include "programs/kalon2/kaloa_cond.h"
 #include "programs/kalon2/kaloa_w.h"
@@ -481,7 +483,7 @@ void closing_records(Writer& w) {
 
 }  // namespace
 
-void Kaloa(const int32_t& /*listing_unit*/, int32_t& status, const int32_t& form_unit) {
+void Kaloa(const int32_t& listing_unit, int32_t& status, const int32_t& form_unit) {
     Writer w(status);
     w.record(23, 2);
     w.blank_line();
@@ -506,4 +508,8 @@ void Kaloa(const int32_t& /*listing_unit*/, int32_t& status, const int32_t& form
         form_data(w, form_unit);
     }
     closing_records(w);
+    // A write that the disk refuses shows when the units' buffers go out.
+    for (const int32_t unit : {listing_unit, form_unit}) {
+        if (RecordFile* f = find_unit(unit)) w.keep(f->flush());
+    }
 }

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <string>
 
+#include <sys/resource.h>
+
+#include "framework/files/recfile.h"
 #include "kaloa_fixture.h"
 
 namespace kaloa_test {
@@ -262,6 +266,31 @@ TEST_F(KaloaTest, WindowListsCountPastNineAndShowDashesWithoutDivisor) {
     EXPECT_FALSE(out.has(line("12", "FENSTER 1", "12")));
 }
 
+
+// A disk that fills up during the listing: the failed write's status comes
+// back, for the listing and for the form-sheet file alike.
+TEST_F(KaloaTest, AWriteThatFailsGivesItsStatus) {
+    opaque(1, "AUSSENWAND", 0.5f);
+    for (int32_t i = 1; i <= 40; ++i) surface(i, 1, 1, 1, 10.0f, "WAND");
+    // A limit that the listing passes and the form-sheet file of ten block-4
+    // pages does not.
+    for (const rlim_t limit : {rlim_t{600}, rlim_t{12000}}) {
+        SCOPED_TRACE(limit);
+        struct rlimit old {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        struct rlimit small = old;
+        small.rlim_cur = limit;
+        const auto previous = signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const Output out = run();
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, previous);
+        EXPECT_EQ(out.status, iostat::disk_full);
+        if (limit > 600) {
+            EXPECT_LT(fs::file_size(drive_.root() / "liste"), limit);
+        }
+    }
+}
 
 // ---- bad input -------------------------------------------------------------------
 
