@@ -242,5 +242,42 @@ TEST_F(FormTest, ComponentPagesGroupByTypeAndWindowKind) {
     EXPECT_EQ(lines[30], "       .700");
 }
 
+
+TEST_F(FormTest, LowTemperatureBlocksPageTheirWindowsInFours) {
+    kalo.word(KALO::kWordNormalTemps) = 0;
+    opaque(1, "WAND", 0.5f);
+    window(2, "FENSTER", 1.5f, 0.6f, 1.0f);
+    surface(1, 1, 1, 1, 10.0f, "WAND", 0.8f);
+    for (int32_t i = 2; i <= 6; ++i) surface(i, 2, 5, i % 9 + 1, 2.0f, "FENSTER", 0.9f);
+    kalo.real(54) = 100.0f;
+    kalo.real(55) = 500.0f;
+    kalo.real(68) = 5.0f;
+    kalo.real(69) = 6.0f;
+    FormValues r;
+    Kaloa_w(r);
+    const auto lines = written([&](int32_t u) { return Wform67(r, u); });
+    // Block 6 (8 lines), then two pages of block 7: header, 20 rows, 4 preparer lines.
+    ASSERT_EQ(lines.size(), 8u + 2u * 25u);
+    EXPECT_EQ(lines[0], "## 6 Formblaettertyp");
+    EXPECT_EQ(lines[6], "     20.000     100.000     500.000");
+    EXPECT_EQ(lines[7], "       .200       6.000       5.000");
+    EXPECT_EQ(lines[8], "## 7 Formblaettertyp");
+    // The wall with its f; the windows (rows 17 to 20) without.
+    EXPECT_EQ(lines[9], "     10.000        .500        .800");
+    for (int32_t row = 17; row <= 20; ++row) EXPECT_EQ(lines[8 + static_cast<std::size_t>(row)], "      2.000       1.500        .000");
+    EXPECT_EQ(lines[33], "## 7 Formblaettertyp");
+    EXPECT_EQ(lines[33 + 17], "      2.000       1.500        .000");
+    EXPECT_EQ(lines[33 + 18], "       .000        .000        .000");
+}
+
+TEST_F(FormTest, BlockEightHasNoPreparerLines) {
+    opaque(1, "WAND", 0.5f);
+    kalo.real(76) = 0.6f;
+    const auto lines = written([](int32_t u) { return Wform8(u); });
+    ASSERT_EQ(lines.size(), 31u);
+    EXPECT_EQ(lines[0], "## 8 Formblaettertyp");
+    EXPECT_EQ(lines[30], "       .600");
+}
+
 }  // namespace
 }  // namespace kaloa_test
