@@ -292,6 +292,45 @@ TEST_F(KaloaTest, AWriteThatFailsGivesItsStatus) {
     }
 }
 
+// ---- component method (mask 114) ---------------------------------------------------
+
+TEST_F(KaloaTest, TheComponentMethodListsItsVerdictAndTheWindowsByOrientation) {
+    kalo.word(KALO::kWordSimplified) = 1;
+    kalo.word(KALO::kWordPass23) = 1;
+    kalo.word(KALO::kWordWindowOption) = 1;
+    // South windows (orientation code 2): 10 m² beside 30 m² of wall.
+    kalo.real(18) = 10.0f;
+    kalo.real(12) = 30.0f;
+    kalo.real(25) = 0.25f;
+    kalo.real(27) = 0.42f;
+    window(1, "FENSTER SUED", 1.4f, 0.6f, 2.0f, 0.7f);
+    kalo.layer_value(1, 1, KALO::kLvWindowArea) = 4.0f;
+    window(2, "FENSTER OST", 1.4f, 0.6f, 1.0f, 1.0f);
+    const Output out = run();
+    EXPECT_TRUE(out.has(mask_line(114, 9)));
+    EXPECT_FALSE(out.has(mask_line(114, 8)));
+    EXPECT_TRUE(out.has(mask_line(20, 1)));
+    EXPECT_TRUE(out.has(mask_line(20, 10)));  // 0.25 x 0.42 does not exceed 0.25
+    EXPECT_TRUE(out.has(mask_line(20, 20)));  // z = 0.7
+    std::string group = mask_line(20, 7);
+    group.resize(66, ' ');
+    group.replace(19, 5, " .250");
+    group.replace(33, 5, " .420");
+    group.replace(52, 5, " .105");
+    const std::size_t at = out.index(rstrip(group));
+    ASSERT_NE(at, std::string::npos) << out.text();
+    // Only the window of code 2 follows, with 4 / (10 + 30) of the area.
+    std::string line = mask_line(20, 19);
+    line.resize(66, ' ');
+    line.replace(0, 2, " 1");
+    line.replace(5, 23, "FENSTER SUED           ");
+    line.replace(37, 5, " .420");
+    line.replace(52, 1, "1");
+    line.replace(56, 5, " .100");
+    EXPECT_EQ(out.listing[at + 1], rstrip(line));
+    EXPECT_NE(out.listing[at + 2].substr(0, 2), " 2");
+}
+
 // ---- bad input -------------------------------------------------------------------
 
 // Every line of a listing: a control record "('\',I4,I4,I4,A)" whose text
