@@ -249,6 +249,7 @@ TEST_F(KaloaVerdict, TheSurfaceCheckPrintsTheLimitOfTheScreen) {
         {"normal climate", KALO::kCondResults, -100, 200, false},
         {"check at -15 C", KALO::kCondResults | KALO::kCondSecondMode, -100, 200, false},
         {"no temperature difference", KALO::kCondResults, 200, 200, true},
+        {"no inner surface resistance", KALO::kCondResults, -100, 200, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,6 +258,7 @@ TEST_F(KaloaVerdict, TheSurfaceCheckPrintsTheLimitOfTheScreen) {
         kalo.climate(1, 1) = c.outside;
         kalo.climate(1, 2) = c.inside;
         kalo.climate(1, 4) = 80;
+        if (std::string_view(c.name) == "no inner surface resistance") kalo.comp_value(1, KALO::kRsi) = 0.0f;
         KLNTAU k;
         k.FALL = 'O';
         const auto out = verdict(k);
