@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Renders the result part of KALON2's listing (from record (23, 2) on) and the
 blocks of the form-sheet data file of a position whose values a dump gives,
-with a formatter of its own, for a position without summer check and
-condensation check (the balance, the window notes, the mean-k note, the form
-data and the closing records).
+with a formatter of its own, for a balance position without condensation
+check (the summer check, the balance, the window notes, the mean-k note, the
+form data and the closing records).
 
     listing_reference.py KLNAUS.MSK VALUES LISTING_OUT FORM_OUT
 
@@ -335,6 +335,82 @@ def balance(L, p):
     L.print_line(3 if p.real(68) <= p.real(69) else 4)
 
 
+def summer(L, p):
+    L.mask(135)
+    L.record(9, 8)
+    L.heading(1)
+    L.blank()
+    rows = max(0, min(p.word(37), 100))
+    fi = lambda f, k: int(p.v['fi %d %d' % (f, k)])
+    fv = lambda f, k: float.fromhex(p.v['fv %d %d' % (f, k)])
+    in_list = lambda comp: 1 <= comp <= p.word(1)
+    transparent = lambda comp: in_list(comp) and p.comp('types', comp) & 0x40
+    previous = 0
+    for first in range(1, rows + 1):
+        number = fi(first, 2)
+        if number == previous:
+            continue
+        previous = number
+        L.record(13, 0)
+        L.record(9, 6)
+        L.take(2)
+        L.value(25, fmt_i(number, 2), True)
+        L.write()
+        L.blank()
+        L.print_line(3)
+        L.print_line(4)
+        L.blank()
+        L.record(14, 0)
+        n, aw, ao, sg, sound = 0, 0.0, 0.0, 0.0, True
+        for f in range(1, rows + 1):
+            if fi(f, 2) != number:
+                continue
+            n += 1
+            comp, kind, area = fi(f, 1), fi(f, 3), fv(f, 3)
+            L.clear()
+            L.value(1, fmt_i(n, 2), True)
+            if in_list(comp):
+                L.text(4, p.comp('name', comp))
+                L.text(28, L.line(5 if transparent(comp) else 6)[0], 28)
+            else:
+                sound = False
+            kl = {1: 7, 2: 8, 11: 9, 12: 10}.get(kind, 0)
+            if kl:
+                L.text(30, L.line(kl)[:12], 41)
+            else:
+                sound = False
+            if kind in (2, 12):
+                L.f(43, fv(f, 1), 6, 3)
+                L.f(50, fv(f, 2), 6, 3)
+                L.value(57, fmt_i(fi(f, 4), 2))
+            L.f(60, area, 7, 2)
+            L.write()
+            if transparent(comp):
+                aw = f32(aw + area)
+                sg = f32(sg + f32(f32(p.comp('lv', comp, 2) * area) * p.comp('z', comp)))
+            elif in_list(comp):
+                ao = f32(ao + area)
+        L.record(15, 0)
+        L.blank()
+        L.record(9, 3)
+        evaluated = sound and aw != 0 and f32(aw + ao) != 0
+        sv = f32(sg / aw) if evaluated else math.nan
+        fr = f32(aw / f32(aw + ao)) if evaluated else math.nan
+        L.take(11)
+        L.f(22, aw, 8, 2)
+        L.f(56, ao, 8, 2)
+        L.write()
+        L.take(12)
+        L.f(15, fr, 6, 3)
+        L.f(36, sv, 6, 3)
+        sf = f32(sv * fr) if evaluated else math.nan
+        L.f(58, sf, 6, 3)
+        L.write()
+        if evaluated and math.isfinite(sf):
+            L.print_line(14 if sf > c(0.25) else 13)
+        L.blank()
+
+
 def window_line(L, p, n, comp, share):
     L.take(19)
     L.value(1, fmt_i(n, 2))
@@ -576,6 +652,35 @@ def block34(p, r):
     return out
 
 
+def block67(p, r):
+    out = ['## 6 Formblaettertyp', p.text('desc 1') + p.text('desc 2')]
+    out += [p.text('desc %d' % l) for l in range(3, 7)]
+    out.append(' '.join(f0(r[n]) for n in (93, 94, 83)))
+    out.append(' '.join(f0(r[n]) for n in (95, 100, 99)))
+    groups = [(4, []), (4, []), (4, []), (2, []), (2, []), (4, [])]
+    for i in range(1, p.word(10) + 1):
+        t = p.sw(i, 2)
+        g = 0 if t == 1 else 1 if t in (3, 6, 7) else 2 if t in (2, 9, 10) else 3 if t == 8 else 4 if t == 4 else \
+            5 if t == 5 else -1
+        if g >= 0:
+            groups[g][1].append(i)
+    pages = max([1] + [-(-len(m) // rows) for rows, m in groups])
+    for page in range(pages):
+        out.append('## 7 Formblaettertyp')
+        for g, (rows, members) in enumerate(groups):
+            for row in range(rows):
+                k = page * rows + row
+                if k >= len(members):
+                    out.append(f0(0.0) + ' ' + f113(0.0) + ' ' + f0(0.0))
+                    continue
+                i = members[k]
+                comp = p.sw(i, 1)
+                kv = p.comp('k', comp) if 1 <= comp <= p.word(1) else 0.0
+                out.append(f0(p.sv(i, 1)) + ' ' + f113(kv) + ' ' + f0(p.sv(i, 3) if g in (0, 2) else 0.0))
+        out += [p.text('prep %d' % l) for l in range(1, 5)]
+    return out
+
+
 def block12(p, r):
     normal = p.word(13) == 1
     out = ['## 1 Formblaettertyp' if normal else '## 2 Formblaettertyp', p.text('position')]
@@ -612,11 +717,15 @@ def block12(p, r):
 def main():
     masks = read_masks(sys.argv[1])
     p = Position(read_values(sys.argv[2]))
-    if p.word(36) == 1 or p.word(23) == 1 or p.word(24) == 1 or p.word(34) == 0 or p.word(13) != 1:
-        sys.exit('the reference renders balance positions of normal temperatures with results only')
+    if p.word(23) == 1 or p.word(24) == 1 or p.word(34) == 0:
+        sys.exit('the reference renders balance positions with results only')
+    if any(int(p.v.get('cond %d' % comp, '0')) & 1 for comp in range(1, p.word(1) + 1)):
+        sys.exit('the reference renders positions without condensation check')
     L = Listing(masks)
     L.record(23, 2)
     L.blank()
+    if p.word(36) == 1:
+        summer(L, p)
     balance(L, p)
     window_notes(L, p)
     mean_k(L, p)
@@ -625,7 +734,7 @@ def main():
     if p.word(30) == 1 or (p.word(32) == 1 and p.word(23) == 0):
         L.record(16, 1)
     r = form_values(p)
-    form = block34(p, r) + block12(p, r)
+    form = (block34(p, r) if p.word(13) == 1 else block67(p, r)) + block12(p, r)
     open(sys.argv[3], 'wb').write(''.join(l + '\r\n' for l in L.out).encode('latin-1'))
     open(sys.argv[4], 'wb').write(''.join(l + '\r\n' for l in form).encode('latin-1'))
 

@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@ std::string values_of_position() {
         put("types" + p, std::to_string(kalo.type_bits(c)));
         put("k" + p, hex(kalo.comp_value(c, KALO::kK)));
         put("z" + p, hex(kalo.comp_value(c, KALO::kRField)));
+        put("cond" + p, std::to_string(kalo.cond_flags(c)));
         for (int32_t v = 1; v <= 4; ++v) put("lv" + p + " " + std::to_string(v), hex(kalo.layer_value(c, 1, v)));
     }
     for (int32_t i = 1; i <= kalo.word(10); ++i) {
@@ -57,6 +59,11 @@ std::string values_of_position() {
         for (int32_t w = 1; w <= 6; ++w) put("sw" + p + " " + std::to_string(w), std::to_string(kalo.surf_word(i, w)));
         for (int32_t v = 1; v <= 3; ++v) put("sv" + p + " " + std::to_string(v), hex(kalo.surf_value(i, v)));
         put("stext" + p, hex_text(kalo.surf_text(i).view()));
+    }
+    for (int32_t f = 1; f <= std::clamp(kalo.word(37), 0, KALO::kFacades); ++f) {
+        const std::string p = " " + std::to_string(f);
+        for (int32_t k = 1; k <= 4; ++k) put("fi" + p + " " + std::to_string(k), std::to_string(kalo.facade_int(f, k)));
+        for (int32_t k = 1; k <= 3; ++k) put("fv" + p + " " + std::to_string(k), hex(kalo.facade_value(f, k)));
     }
     for (int32_t l = 1; l <= 6; ++l) put("desc " + std::to_string(l), hex_text(kalo.text_line(l).view()));
     for (int32_t l = 1; l <= 4; ++l) put("prep " + std::to_string(l), hex_text(kalo.preparer(l).view()));
@@ -145,6 +152,24 @@ TEST_F(ListingReference, BalancePositionWithTheSolarGainsMethod) {
     kalo.word(KALO::kWordEvaluation) = 0x2;
     kalo.word(KALO::kWordOption4) = 1;
     kalo.real(71) = 1.2f;
+    expect_as_reference();
+}
+
+TEST_F(ListingReference, LowTemperaturesWithSummerCheckOfTwoFacades) {
+    balance_position();
+    kalo.word(KALO::kWordNormalTemps) = 0;
+    kalo.word(KALO::kWordSummerDone) = 1;
+    // Facade 1: the south window and its wall, one row by its dimensions;
+    // facade 2: the east windows, one deducted.
+    facade_row(1, 2, 1, 1, 10.0f);
+    facade_row(2, 1, 1, 2, 24.0f);
+    kalo.facade_value(2, 1) = 4.0f;
+    kalo.facade_value(2, 2) = 3.0f;
+    kalo.facade_int(2, 4) = 2;
+    facade_row(3, 3, 2, 1, 6.0f);
+    facade_row(4, 4, 2, 11, -1.5f);
+    facade_row(5, 1, 2, 1, 8.0f);
+    Klnb();
     expect_as_reference();
 }
 
