@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Renders the result part of KALON2's listing (from record (23, 2) on) and the
 blocks of the form-sheet data file of a position whose values a dump gives,
-with a formatter of its own, for a balance position without condensation
-check (the summer check, the balance, the window notes, the mean-k note, the
-form data and the closing records).
+with a formatter of its own, for a balance position (the summer check, the
+condensation check from the calculation results the dump gives for each
+component, the balance, the window notes, the mean-k note, the form data and
+the closing records).
 
     listing_reference.py KLNAUS.MSK VALUES LISTING_OUT FORM_OUT
 
@@ -411,6 +412,221 @@ def summer(L, p):
         L.blank()
 
 
+def condensation(L, p):
+    """The condensation section from the KLNTAU values the dump gives for
+    each component after its calculation ("tau C KEY")."""
+    marked = [comp for comp in range(1, p.word(1) + 1) if int(p.v['cond %d' % comp]) & 1]
+    if not marked:
+        return
+    L.mask(130)
+    L.record(9, 8)
+    L.heading(1)
+    L.blank()
+    m = 0
+    drawing = int(p.v['counter'])
+    for comp in marked:
+        cv = lambda key: p.v['%s %d' % (key, comp)]
+        t = lambda key: p.v['tau %d %s' % (comp, key)]
+        tf = lambda key: float.fromhex(t(key))
+        n = int(cv('layers'))
+        layer = lambda key, l: float.fromhex(p.v['%s %d %d' % (key, comp, l)])
+        if not 1 <= n <= 12 or any(not layer('d', l) > 0 or not layer('mu1', l) >= 1 or not layer('mu2', l) >= 1
+                                   for l in range(1, n + 1)):
+            continue
+        fall = t('FALL')
+        if fall == 'N':
+            continue
+        flags = int(cv('cond'))
+        second = flags & 8 != 0
+        clim = lambda j: int(p.v['clim %d %d' % (comp, j)])
+        L.record(13, 0)
+        if m > 0:
+            L.record(9, 6)
+        m += 1
+        L.take(2)
+        L.value(39, fmt_i(comp, 2), True)
+        L.write()
+        L.blank()
+        L.print_line(3)
+        L.print_line(16 if int(t('IRICH')) == -1 else 4)
+        L.blank()
+        L.record(14, 0)
+        ianf, iend, irich, nsch = int(t('IANF')), int(t('IEND')), int(t('IRICH')), int(t('NSCH'))
+        for l in range(1, n + 1):
+            L.clear()
+            L.value(1, fmt_i(l, 4), True)
+            L.text(8, p.text('ltext %d %d' % (comp, l)))
+            L.f(34, f32(layer('d', l) * c(100)), 5, 1, True)
+            L.f(40, layer('mu1', l), 8, 0)
+            L.f(47, layer('mu2', l), 10, 0)
+            # Calculation layer 1 lies at the outer surface.
+            k = 0
+            if ianf <= l <= iend and nsch >= 1:
+                k = l - ianf + 1 if irich == 1 else iend - l + 1
+                k = k if 1 <= k <= nsch else 0
+            if k:
+                L.f(56, abs(tf('SDX %d' % (k + 1)) - tf('SDX %d' % k)), 10, 3, True)
+            else:
+                L.text(56, '   ------ ')
+            L.write()
+        L.record(15, 0)
+        L.blank()
+        L.record(9, 6)
+        for l in (5, 6, 18):
+            L.print_line(l)
+
+        def climate(base, outside, hours):
+            L.take(8)
+            L.f(21, outside, 5, 1)
+            L.f(58, f32(clim(base + 2) / c(10)), 5, 1)
+            L.write()
+            L.take(9)
+            L.value(21, fmt_i(clim(base + 3), 3))
+            L.value(58, fmt_i(clim(base + 4), 3))
+            L.write()
+            L.take(10)
+            L.value(21, fmt_i(hours, 4))
+            L.write()
+
+        surface = fall == 'O'
+        climate(0, c(-15.0) if surface and second else f32(clim(1) / c(10)), int(p.v['hours %d 1' % comp]))
+        if surface and second:
+            L.print_line(21)
+        L.blank()
+        L.record(9, 5)
+        L.print_line(7)
+        L.print_line(18)
+        climate(4, f32(clim(5) / c(10)), int(p.v['hours %d 2' % comp]))
+        if int(cv('types')) & 0x80 and not flags & 4:
+            L.print_line(17)
+        L.blank()
+        if fall == 'A':
+            L.print_line(19)
+            L.blank()
+        elif surface:
+            L.record(9, 3)
+            L.print_line(22)
+            L.print_line(23)
+            L.take(20)
+            ti = f32(clim(2) / c(10))
+            te = c(-15.0) if second else f32(clim(1) / c(10))
+            r = c(0.17) if second else float.fromhex(cv('rsi'))
+            phi = f32(clim(4) / c(100))
+            if f32(f32(ti - te) * r) > 0 and phi > 0:
+                ts = f32(f32(f32(math.pow(phi, c(0.1247))) * f32(ti + c(109.8))) - c(109.8))
+                L.f(17, f32(f32(ti - ts) / f32(f32(ti - te) * r)), 6, 3)
+            elif f32(f32(ti - te) * r) > 0:
+                L.f(17, 0.0, 6, 3)
+            else:
+                L.value(17, '------')
+            L.write()
+        L.mask(131)
+
+        def amount(line, v):
+            L.take(line)
+            L.f(50, v, 6, 3)
+            L.write()
+
+        wt1, wt2, wz1, wz2, wver = tf('WT1'), tf('WT2'), tf('WZUL1'), tf('WZUL2'), tf('WVER')
+        if fall in 'BDE':
+            L.record(9, 2)
+            L.print_line(22)
+            L.take(23)
+            L.f(20, tf('XB'), 9, 2)
+            L.f(55, tf('XA'), 9, 2)
+            L.write()
+            L.blank()
+            zone = int(t('IZUST'))
+            if fall in 'BD':
+                amount(6, wz1)
+                amount(7, wt1)
+                amount(5, wver)
+                L.blank()
+                exceeded = wt1 >= wz1
+                L.print_line(12 if exceeded else 11)
+                L.blank()
+                if not exceeded:
+                    L.print_line(15 if wt1 > wver else 14)
+                    L.blank()
+                amount_max = wt1
+            else:
+                if zone == 1:
+                    L.record(9, 2)
+                    amount(6, c(1.0))
+                    L.take(1)
+                    L.f(50, wz1, 6, 3)
+                    L.text(3, '', 13)
+                    L.write()
+                elif zone == 2:
+                    L.record(9, 2)
+                    amount(6, c(1.0))
+                    amount(2, wz2)
+                elif zone == 3:
+                    L.record(9, 2)
+                    amount(1, wz1)
+                    amount(2, wz2)
+                else:
+                    amount(6, wz1)
+                L.record(9, 3)
+                amount(3, wt1)
+                amount(4, wt2)
+                amount(5, wver)
+                L.blank()
+                total = f32(wt1 + wt2)
+                exceeded = {1: wt1 >= wz1 or total >= 1, 2: wt2 >= wz2 or total >= 1,
+                            3: wt1 >= wz1 or wt2 >= wz2 or total >= 1}.get(zone, total >= wz1)
+                L.print_line((13 if 1 <= zone <= 3 else 12) if exceeded else 11)
+                L.blank()
+                if not exceeded:
+                    L.print_line(15 if total > wver else 14)
+                    L.blank()
+                amount_max = max(wt1, wt2)
+            if int(t('KEINNR')) and not exceeded:
+                L.mask(130)
+                L.record(9, 3)
+                for l in (11, 12, 13, 14):
+                    L.print_line(l)
+                L.blank()
+                L.mask(131)
+            L.record(9, 3)
+            L.print_line(8)
+            L.print_line(9)
+            L.take(10)
+            r = tf('SDZUS')
+            if r > c(99999):
+                L.e(20, r, 9, 3)
+            else:
+                L.f(20, r, 8, 2)
+            L.write()
+            L.blank()
+            if not exceeded and amount_max > c(0.5):
+                L.record(9, 4)
+                for l in (16, 17, 18, 19):
+                    L.print_line(l)
+                L.blank()
+        pages = p.word(22) == 1
+        if p.word(33) == 0 and pages:
+            L.record(2, 0)
+        if fall != 'O' and p.word(33) == 1:
+            L.record(2, 0) if pages else L.record(9, 25)
+            for period in (1, 2):
+                if period == 2:
+                    L.blank()
+                    if not pages:
+                        L.record(9, 25)
+                L.print_line(20 if period == 1 else 21)
+                drawing += 1
+                L.record(27, 15, '80 6 8 22 0')
+                L.record(27, 5, '2 24 78 1 25 80')
+                L.record(27, 99)
+                L.record(24, 24)
+                L.record(25, 0, 'dat%04d.%03d' % (int(p.v['plan']), 100 + drawing))
+            if pages:
+                L.record(2, 0)
+        L.blank()
+        L.mask(130)
+
+
 def window_line(L, p, n, comp, share):
     L.take(19)
     L.value(1, fmt_i(n, 2))
@@ -719,13 +935,12 @@ def main():
     p = Position(read_values(sys.argv[2]))
     if p.word(23) == 1 or p.word(24) == 1 or p.word(34) == 0:
         sys.exit('the reference renders balance positions with results only')
-    if any(int(p.v.get('cond %d' % comp, '0')) & 1 for comp in range(1, p.word(1) + 1)):
-        sys.exit('the reference renders positions without condensation check')
     L = Listing(masks)
     L.record(23, 2)
     L.blank()
     if p.word(36) == 1:
         summer(L, p)
+    condensation(L, p)
     balance(L, p)
     window_notes(L, p)
     mean_k(L, p)

@@ -10,11 +10,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "kaloa_fixture.h"
+#include "incl/klntau.h"
 #include "programs/thermal/klnb.h"
+#include "programs/thermal/tau.h"
 
 extern char** environ;
 
@@ -38,10 +41,59 @@ std::string hex_text(std::string_view t) {
     return out;
 }
 
+std::string hex(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%a", v);
+    return buf;
+}
+
+// The calculation of component c as the listing runs it, and what it leaves
+// in KLNTAU, under "tau C KEY".
+void calculation_values(int32_t c, const std::function<void(const std::string&, const std::string&)>& put) {
+    klntau.reset();
+    if ((kalo.cond_flags(c) & KALO::kCondSecondMode) != 0) {
+        Tpklim(c, 1);
+        Tau(c, 1);
+    }
+    if (klntau.FALL != 'O') {
+        Tpklim(c, 0);
+        Tau(c, 0);
+    }
+    const std::string p = "tau " + std::to_string(c) + " ";
+    const KLNTAU& k = klntau;
+    put(p + "FALL", std::string(1, k.FALL));
+    for (const auto& [name, v] : {std::pair<const char*, int32_t>{"IZUST", k.IZUST}, {"IANF", k.IANF}, {"IEND", k.IEND},
+                                  {"IRICH", k.IRICH}, {"NSCH", k.NSCH}, {"KEINNR", k.KEINNR ? 1 : 0}})
+        put(p + name, std::to_string(v));
+    for (const auto& [name, v] : {std::pair<const char*, float>{"WT1", k.WT1}, {"WT2", k.WT2}, {"WZUL1", k.WZUL1},
+                                  {"WZUL2", k.WZUL2}, {"WVER", k.WVER}, {"SDZUS", k.SDZUS}})
+        put(p + name, hex(v));
+    put(p + "XA", hex(k.XA));
+    put(p + "XB", hex(k.XB));
+    for (int32_t j = 1; j <= KLNTAU::kInterfaces; ++j) put(p + "SDX " + std::to_string(j), hex(k.SDX(j)));
+}
+
 // The values the listing and the form blocks read, one "key value" a line.
 std::string values_of_position() {
     std::string out;
     const auto put = [&](const std::string& k, const std::string& v) { out += k + " " + v + "\n"; };
+    put("plan", std::to_string(compos.number));
+    put("counter", std::to_string(compos.ints[0]));
+    for (int32_t c = 1; c <= kalo.word(1); ++c) {
+        if ((kalo.cond_flags(c) & KALO::kCondResults) != 0) calculation_values(c, put);
+        const std::string p = " " + std::to_string(c);
+        put("layers" + p, std::to_string(kalo.layer_count(c)));
+        put("rsi" + p, hex(kalo.comp_value(c, KALO::kRsi)));
+        for (int32_t j = 1; j <= 8; ++j) put("clim" + p + " " + std::to_string(j), std::to_string(kalo.climate(c, j)));
+        for (int32_t j = 1; j <= 2; ++j) put("hours" + p + " " + std::to_string(j), std::to_string(kalo.period_hours(c, j)));
+        for (int32_t l = 1; l <= KALO::kLayers; ++l) {
+            const std::string q = p + " " + std::to_string(l);
+            put("d" + q, hex(kalo.layer_value(c, l, KALO::kLvThickness)));
+            put("mu1" + q, hex(kalo.vapour(c, l, 1)));
+            put("mu2" + q, hex(kalo.vapour(c, l, 2)));
+            put("ltext" + q, hex_text(kalo.layer_text(c, l).view()));
+        }
+    }
     for (int32_t k = 1; k <= KALO::kWords; ++k) put("word " + std::to_string(k), std::to_string(kalo.word(k)));
     for (int32_t k = 1; k <= KALO::kReals; ++k) put("real " + std::to_string(k), hex(kalo.real(k)));
     for (int32_t c = 1; c <= kalo.word(1); ++c) {
@@ -104,10 +156,12 @@ protected:
     }
 
     void expect_as_reference() {
+        // The values as the listing finds them: its drawing files are
+        // numbered on from the counter as it stands before.
+        testfiles::spit(drive_.root() / "values", values_of_position());
         const Output out = run();
         ASSERT_EQ(out.status, 0);
         const std::string listing = testfiles::slurp(drive_.root() / "liste");
-        testfiles::spit(drive_.root() / "values", values_of_position());
         std::vector<std::string> args{"python3",
                                       kReference.string(),
                                       kMaskFile.string(),
@@ -172,6 +226,78 @@ TEST_F(ListingReference, LowTemperaturesWithSummerCheckOfTwoFacades) {
     Klnb();
     expect_as_reference();
 }
+
+// A layer: text, thickness, conductivity, the two diffusion values and the
+// catalogue number of its material code (408: a ventilated air layer).
+struct Layer {
+    const char* text;
+    float d, lambda, mu1, mu2;
+    int32_t number;
+};
+
+void layered(int32_t c, const char* name, const std::vector<Layer>& layers, uint8_t flags, int32_t types) {
+    kalo.word(1) = std::max(kalo.word(1), c);
+    kalo.comp_name(c) = Text<23>(name);
+    kalo.kind_flags(c) = KALO::kKindDefined | (types & 0x80 ? KALO::kKindCeiling : KALO::kKindWall);
+    kalo.type_bits(c) = types;
+    kalo.side_temp(c, 1) = 20;
+    kalo.side_temp(c, 2) = -10;
+    kalo.cond_flags(c) = flags;
+    kalo.layer_count(c) = static_cast<int32_t>(layers.size());
+    float r = 0.0f;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const int32_t j = static_cast<int32_t>(i) + 1;
+        const Layer& l = layers[i];
+        kalo.layer_text(c, j) = Text<25>(l.text);
+        kalo.material_code(c, j) = Text<27>(fmt_line("(A11,A2,I2,3I4)", "", "  ", l.number == 408 ? 10 : 1, l.number, 0, 0));
+        kalo.layer_value(c, j, KALO::kLvLambda) = l.lambda;
+        kalo.layer_value(c, j, KALO::kLvThickness) = l.d;
+        kalo.layer_value(c, j, KALO::kLvR) = l.d / l.lambda;
+        kalo.vapour(c, j, 1) = l.mu1;
+        kalo.vapour(c, j, 2) = l.mu2;
+        r += l.d / l.lambda;
+    }
+    kalo.comp_value(c, KALO::kRsi) = 0.13f;
+    kalo.comp_value(c, KALO::kR) = r;
+    kalo.comp_value(c, KALO::kRse) = 0.04f;
+    kalo.comp_value(c, KALO::kK) = 1.0f / (0.17f + r);
+}
+
+class ListingReferenceCondensation : public ListingReference,
+                                     public ::testing::WithParamInterface<int32_t> {};
+
+// Walls and a roof marked for the condensation check: a ventilated wall, a
+// wall with a vapour-tight outer skin that condenses, a roof, a wall with a
+// layer without thickness (left out), one of them also checked at -15 C;
+// the diagrams on the same page (word 22 = 0) or on new pages (1).
+TEST_P(ListingReferenceCondensation, WallsAndARoof) {
+    balance_position();
+    const uint8_t marked = KALO::kCondResults;
+    const int32_t wall = KALO::type_bit(1) | KALO::kTypeOrder;
+    layered(14, "WAND BELUEFTET",
+            {{"Kalkputz", 0.015f, 0.7f, 10, 10, 1},
+             {"Mauerwerk", 0.24f, 0.99f, 5, 10, 2},
+             {"Mineralfaser", 0.1f, 0.04f, 1, 1, 3},
+             {"Luftschicht", 0.04f, 0.2f, 1, 1, 408},
+             {"Bekleidung", 0.02f, 0.2f, 50, 100, 4}},
+            marked, wall);
+    layered(15, "WAND DICHT",
+            {{"Gipskarton", 0.0125f, 0.21f, 8, 8, 1},
+             {"Mineralfaser", 0.16f, 0.04f, 1, 1, 3},
+             {"Spanplatte", 0.019f, 0.13f, 50, 100, 5},
+             {"Blech", 0.001f, 50.0f, 10000, 10000, 6}},
+            marked | KALO::kCondSecondMode, wall);
+    layered(16, "DACH", {{"Gipskarton", 0.0125f, 0.21f, 8, 8, 1}, {"Mineralfaser", 0.2f, 0.04f, 1, 1, 3},
+                         {"Bitumenbahn", 0.005f, 0.17f, 10000, 80000, 7}},
+            marked, KALO::type_bit(KALO::kTypeRoof));
+    layered(17, "WAND OHNE DICKE", {{"Putz", 0.0f, 0.7f, 10, 10, 1}, {"Mauerwerk", 0.24f, 0.99f, 5, 10, 2}}, marked,
+            wall);
+    kalo.word(33) = 1;
+    kalo.word(KALO::kWordPrint22) = GetParam();
+    compos.ints[0] = 2;
+    expect_as_reference();
+}
+INSTANTIATE_TEST_SUITE_P(DiagramPages, ListingReferenceCondensation, ::testing::Values(0, 1));
 
 }  // namespace
 }  // namespace kaloa_test
