@@ -39,7 +39,9 @@ bool listable(int32_t c) {
     return true;
 }
 
-void calculate(int32_t c) {
+}  // namespace
+
+void condensation_calculation(int32_t c) {
     klntau.reset();
     klntau.FALL = 'N';
     if ((kalo.cond_flags(c) & KALO::kCondSecondMode) != 0) {
@@ -51,6 +53,8 @@ void calculate(int32_t c) {
         Tau(c, 0);
     }
 }
+
+namespace {
 
 void climate_lines(ListingWriter& w, int32_t c, int32_t base, float outside) {
     w.take(8);
@@ -302,7 +306,7 @@ void condensation_listing(ListingWriter& w) {
     int32_t m = 0;
     for (int32_t c = 1; c <= n; ++c) {
         if (!marked(c) || !listable(c)) continue;
-        calculate(c);
+        condensation_calculation(c);
         // A component the calculation cannot take is left out like one that
         // cannot be listed.
         if (klntau.FALL == 'N') continue;

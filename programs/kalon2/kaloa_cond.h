@@ -21,6 +21,11 @@ class ListingWriter;
 
 void condensation_listing(ListingWriter& w);
 
+// The calculation of component c on a cleared KLNTAU: the surface check at
+// -15 C first when bit 0x8 is set, then, unless it found surface
+// condensation, the calculation in the stored climate.
+void condensation_calculation(int32_t c);
+
 // The verdict of component c from KLNTAU as the calculation left it, with
 // mask 130 loaded: no condensation (line 19), the surface check of case "O"
 // (lines 20, 22, 23), then, with mask 131 loaded, the amounts and verdicts

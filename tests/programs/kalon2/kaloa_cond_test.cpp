@@ -17,53 +17,19 @@
 namespace kaloa_test {
 namespace {
 
-// A material code: the 11-character text, characters 12 and 13, the group
-// and the first catalogue number (" 408" for a ventilated air layer).
-std::string code(int32_t group, int32_t number) { return fmt_line("(A11,A2,I2,3I4)", "", "  ", group, number, 0, 0); }
-
-struct Layer {
-    const char* text;
-    float d, lambda, mu;
-    int32_t number;  // catalogue number (408: ventilated air layer)
-};
-
 class KaloaCondensation : public KaloaTest {
 protected:
     // A wall with the layers in stored order; inside_first: layer 1 is the
     // inner layer.
     void wall(int32_t c, const std::vector<Layer>& layers, bool inside_first) {
-        add_component(c);
-        kalo.comp_name(c) = dos<23>("AUSSENWAND");
-        kalo.kind_flags(c) = KALO::kKindDefined | KALO::kKindWall;
-        kalo.type_bits(c) = KALO::type_bit(1) | (inside_first ? KALO::kTypeOrder : 0);
-        kalo.side_temp(c, 1) = 20;
-        kalo.side_temp(c, 2) = -10;
-        kalo.cond_flags(c) = KALO::kCondResults;
-        kalo.layer_count(c) = static_cast<int32_t>(layers.size());
-        float r = 0.0f;
-        for (std::size_t i = 0; i < layers.size(); ++i) {
-            const int32_t j = static_cast<int32_t>(i) + 1;
-            const Layer& l = layers[i];
-            kalo.layer_text(c, j) = dos<25>(l.text);
-            kalo.material_code(c, j) = Text<27>(code(l.number == 408 ? 10 : 1, l.number));
-            kalo.layer_value(c, j, KALO::kLvLambda) = l.lambda;
-            kalo.layer_value(c, j, KALO::kLvThickness) = l.d;
-            kalo.layer_value(c, j, KALO::kLvR) = l.d / l.lambda;
-            kalo.vapour(c, j, 1) = l.mu;
-            kalo.vapour(c, j, 2) = l.mu;
-            r += l.d / l.lambda;
-        }
-        kalo.comp_value(c, KALO::kRsi) = 0.13f;
-        kalo.comp_value(c, KALO::kR) = r;
-        kalo.comp_value(c, KALO::kRse) = 0.04f;
-        kalo.comp_value(c, KALO::kK) = 1.0f / (0.17f + r);
+        layered(c, "AUSSENWAND", layers, KALO::kCondResults, KALO::type_bit(1) | (inside_first ? KALO::kTypeOrder : 0));
     }
     static std::vector<Layer> ventilated() {
-        return {{"Kalkputz", 0.015f, 0.7f, 10.0f, 1},
-                {"Mauerwerk", 0.24f, 0.99f, 5.0f, 2},
-                {"Mineralfaser", 0.1f, 0.04f, 1.0f, 3},
-                {"Luftschicht belueftet", 0.04f, 0.2f, 1.0f, 408},
-                {"Bekleidung", 0.02f, 0.2f, 50.0f, 4}};
+        return {{"Kalkputz", 0.015f, 0.7f, 10.0f, 10.0f, 1},
+                {"Mauerwerk", 0.24f, 0.99f, 5.0f, 5.0f, 2},
+                {"Mineralfaser", 0.1f, 0.04f, 1.0f, 1.0f, 3},
+                {"Luftschicht belueftet", 0.04f, 0.2f, 1.0f, 1.0f, 408},
+                {"Bekleidung", 0.02f, 0.2f, 50.0f, 50.0f, 4}};
     }
     // The layer rows of the listing: stored layer number -> columns 56-65.
     std::map<int32_t, std::string> s_d_column(const Output& out) {
@@ -95,7 +61,7 @@ TEST_F(KaloaCondensation, EachLayerShowsTheSdOfItsOwnCalculationLayer) {
         for (int32_t j = 1; j <= 5; ++j) {
             const Layer& l = layers[static_cast<std::size_t>(j - 1)];
             const bool counted = l.number <= 3;
-            EXPECT_EQ(rows.at(j), counted ? fmt_line("(F10.3)", l.mu * l.d) : "   ------ ") << l.text;
+            EXPECT_EQ(rows.at(j), counted ? fmt_line("(F10.3)", l.mu1 * l.d) : "   ------ ") << l.text;
         }
         EXPECT_TRUE(out.has(mask_line(130, inside_first ? 16 : 4)));
         EXPECT_EQ(out.status, 0);

@@ -73,6 +73,15 @@ inline std::string at_columns(std::initializer_list<std::pair<int, std::string_v
 // A control record as the print list holds it.
 inline std::string record(int32_t mode, int32_t value) { return fmt_line("('\\',I4,I4,I4,A)", mode, value, 1, " "); }
 
+// A layer of a layered component: text, thickness, conductivity, the two
+// diffusion values and the catalogue number of its material code (408: a
+// ventilated air layer).
+struct Layer {
+    const char* text;
+    float d, lambda, mu1, mu2;
+    int32_t number;
+};
+
 struct Output {
     int32_t status = -1;
     std::vector<std::string> listing;  // trailing blanks dropped
@@ -190,6 +199,37 @@ public:
         kalo.layer_value(c, 1, KALO::kLvWindowArea) = 2.0f;
         kalo.comp_value(c, KALO::kK) = k;
         kalo.comp_value(c, KALO::kRField) = z;
+    }
+    // A component of layers in stored order, marked with the condensation
+    // flags; the side temperatures put layer 1 inside when the type bits hold
+    // the layer-order bit.
+    void layered(int32_t c, std::string_view name, const std::vector<Layer>& layers, uint8_t flags, int32_t types) {
+        add_component(c);
+        kalo.comp_name(c) = dos<23>(name);
+        kalo.kind_flags(c) = KALO::kKindDefined | ((types & 0x80) != 0 ? KALO::kKindCeiling : KALO::kKindWall);
+        kalo.type_bits(c) = types;
+        kalo.side_temp(c, 1) = 20;
+        kalo.side_temp(c, 2) = -10;
+        kalo.cond_flags(c) = flags;
+        kalo.layer_count(c) = static_cast<int32_t>(layers.size());
+        float r = 0.0f;
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            const int32_t j = static_cast<int32_t>(i) + 1;
+            const Layer& l = layers[i];
+            kalo.layer_text(c, j) = dos<25>(l.text);
+            kalo.material_code(c, j) =
+                Text<27>(fmt_line("(A11,A2,I2,3I4)", "", "  ", l.number == 408 ? 10 : 1, l.number, 0, 0));
+            kalo.layer_value(c, j, KALO::kLvLambda) = l.lambda;
+            kalo.layer_value(c, j, KALO::kLvThickness) = l.d;
+            kalo.layer_value(c, j, KALO::kLvR) = l.d / l.lambda;
+            kalo.vapour(c, j, 1) = l.mu1;
+            kalo.vapour(c, j, 2) = l.mu2;
+            r += l.d / l.lambda;
+        }
+        kalo.comp_value(c, KALO::kRsi) = 0.13f;
+        kalo.comp_value(c, KALO::kR) = r;
+        kalo.comp_value(c, KALO::kRse) = 0.04f;
+        kalo.comp_value(c, KALO::kK) = 1.0f / (0.17f + r);
     }
     void opaque(int32_t c, std::string_view name, float k, int32_t type = 1) {
         add_component(c);

@@ -17,7 +17,7 @@
 #include "kaloa_fixture.h"
 #include "incl/klntau.h"
 #include "programs/thermal/klnb.h"
-#include "programs/thermal/tau.h"
+#include "programs/kalon2/kaloa_cond.h"
 
 extern char** environ;
 
@@ -50,15 +50,7 @@ std::string hex(double v) {
 // The calculation of component c as the listing runs it, and what it leaves
 // in KLNTAU, under "tau C KEY".
 void calculation_values(int32_t c, const std::function<void(const std::string&, const std::string&)>& put) {
-    klntau.reset();
-    if ((kalo.cond_flags(c) & KALO::kCondSecondMode) != 0) {
-        Tpklim(c, 1);
-        Tau(c, 1);
-    }
-    if (klntau.FALL != 'O') {
-        Tpklim(c, 0);
-        Tau(c, 0);
-    }
+    condensation_calculation(c);
     const std::string p = "tau " + std::to_string(c) + " ";
     const KLNTAU& k = klntau;
     put(p + "FALL", std::string(1, k.FALL));
@@ -225,42 +217,6 @@ TEST_F(ListingReference, LowTemperaturesWithSummerCheckOfTwoFacades) {
     facade_row(5, 1, 2, 1, 8.0f);
     Klnb();
     expect_as_reference();
-}
-
-// A layer: text, thickness, conductivity, the two diffusion values and the
-// catalogue number of its material code (408: a ventilated air layer).
-struct Layer {
-    const char* text;
-    float d, lambda, mu1, mu2;
-    int32_t number;
-};
-
-void layered(int32_t c, const char* name, const std::vector<Layer>& layers, uint8_t flags, int32_t types) {
-    kalo.word(1) = std::max(kalo.word(1), c);
-    kalo.comp_name(c) = Text<23>(name);
-    kalo.kind_flags(c) = KALO::kKindDefined | (types & 0x80 ? KALO::kKindCeiling : KALO::kKindWall);
-    kalo.type_bits(c) = types;
-    kalo.side_temp(c, 1) = 20;
-    kalo.side_temp(c, 2) = -10;
-    kalo.cond_flags(c) = flags;
-    kalo.layer_count(c) = static_cast<int32_t>(layers.size());
-    float r = 0.0f;
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        const int32_t j = static_cast<int32_t>(i) + 1;
-        const Layer& l = layers[i];
-        kalo.layer_text(c, j) = Text<25>(l.text);
-        kalo.material_code(c, j) = Text<27>(fmt_line("(A11,A2,I2,3I4)", "", "  ", l.number == 408 ? 10 : 1, l.number, 0, 0));
-        kalo.layer_value(c, j, KALO::kLvLambda) = l.lambda;
-        kalo.layer_value(c, j, KALO::kLvThickness) = l.d;
-        kalo.layer_value(c, j, KALO::kLvR) = l.d / l.lambda;
-        kalo.vapour(c, j, 1) = l.mu1;
-        kalo.vapour(c, j, 2) = l.mu2;
-        r += l.d / l.lambda;
-    }
-    kalo.comp_value(c, KALO::kRsi) = 0.13f;
-    kalo.comp_value(c, KALO::kR) = r;
-    kalo.comp_value(c, KALO::kRse) = 0.04f;
-    kalo.comp_value(c, KALO::kK) = 1.0f / (0.17f + r);
 }
 
 class ListingReferenceCondensation : public ListingReference,
