@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Renders the result part of KALON2's listing (from record (23, 2) on) and the
 blocks of the form-sheet data file of a position whose values a dump gives,
-with a formatter of its own, for a balance position (the summer check, the
-condensation check from the calculation results the dump gives for each
-component, the balance, the window notes, the mean-k note, the form data and
-the closing records).
+with a formatter of its own, for a position with its results listed (the
+summer check, the condensation check from the calculation results the dump
+gives for each component, the balance with the window notes and the mean-k
+note or the simplified component method, the form data and the closing
+records); an alteration of an existing building is not rendered.
 
     listing_reference.py KLNAUS.MSK VALUES LISTING_OUT FORM_OUT
 
@@ -700,6 +701,41 @@ def window_notes(L, p):
     L.print_line(9)
 
 
+def component_method(L, p):
+    r = p.real
+    L.mask(114)
+    if p.word(23) == 1:
+        L.print_line(9 if p.word(26) == 1 else 8)
+    else:
+        L.print_line(11 if p.word(27) == 1 else 10)
+    if p.word(2) != 1:
+        return
+    L.mask(20)
+    L.blank()
+    L.record(9, 8)
+    if max(r(17), r(18), r(32)) < c(0.0001):
+        return
+    L.print_line(1)
+    exceeded = any(f32(r(a) * r(b)) > c(0.25) for a, b in ((26, 24), (25, 27), (35, 36)))
+    L.print_line(5 if exceeded else 10)
+    window_hint(L, p)
+    L.blank()
+    for g, (area, line, share, gz, wall) in enumerate(((17, 6, 24, 26, 11), (18, 7, 25, 27, 12),
+                                                        (32, 13, 35, 36, 30))):
+        if not r(area) > c(0.0001):
+            continue
+        L.take(line)
+        L.f(20, r(share), 5, 3)
+        L.f(34, r(gz), 5, 3)
+        L.f(53, f32(r(share) * r(gz)), 5, 3)
+        L.write()
+        n = 1
+        divisor = f32(r(wall) + r(area))
+        for comp in range(1, p.word(1) + 1):
+            if p.comp('types', comp) & 0x40 and abs(f32(p.comp('lv', comp, 3) - (g + 1))) <= c(0.5):
+                n = window_line(L, p, n, comp, quotient(p.comp('lv', comp, 4), divisor))
+
+
 def mean_k(L, p):
     if p.word(4) != 1 or p.word(13) != 1:
         return
@@ -897,6 +933,42 @@ def block67(p, r):
     return out
 
 
+def component_pages(p, header, preparers):
+    groups = [(4, []), (4, []), (4, []), (3, []), (3, []), (3, []), (3, [])]
+    for comp in range(1, p.word(1) + 1):
+        bits = p.comp('types', comp)
+        g = (0 if bits & 0x4 else 1 if bits & 0x380 else 2 if bits & 0x438 else
+             {41: 3, 42: 4, 44: 5, 43: 6}.get(int(p.v['sub %d' % comp]), -1) if bits & 0x40 else -1)
+        if g >= 0:
+            groups[g][1].append(comp)
+    pages = max([1] + [-(-len(m) // rows) for rows, m in groups])
+    out = []
+    for page in range(pages):
+        out.append(header)
+        out += [p.text('desc 1') + p.text('desc 2')] + [p.text('desc %d' % l) for l in range(3, 7)]
+        for g, (rows, members) in enumerate(groups):
+            for row in range(rows):
+                k = page * rows + row
+                comp = members[k] if k < len(members) else 0
+                if g < 3:
+                    out.append(p.comp('name', comp) + ' ' + f113(p.comp('k', comp)) if comp else ' ' * 24 + f113(0.0))
+                else:
+                    out.append(f0(p.comp('lv', comp, 4) if comp else 0.0) + ' ' + f113(p.comp('k', comp) if comp else 0.0))
+        out.append(f113(p.real(76)))
+        if preparers:
+            out += [p.text('prep %d' % l) for l in range(1, 5)]
+    return out
+
+
+def block9(p):
+    a, v = p.real(80), p.real(81)
+    av = f32(a / v) if v != 0 else 0.0
+    q = f32(c(13.82) + f32(c(17.32) * av)) if v != 0 else 0.0
+    f = lambda x: fmt_f(x, 10, 2)
+    return ['## 9 Formblaettertyp', ' '.join([f(a), f(v), f(av)]), ' '.join([f(q), f(f32(q / c(0.32)))])] + \
+        [p.text('prep %d' % l) for l in range(1, 5)]
+
+
 def block12(p, r):
     normal = p.word(13) == 1
     out = ['## 1 Formblaettertyp' if normal else '## 2 Formblaettertyp', p.text('position')]
@@ -933,23 +1005,36 @@ def block12(p, r):
 def main():
     masks = read_masks(sys.argv[1])
     p = Position(read_values(sys.argv[2]))
-    if p.word(23) == 1 or p.word(24) == 1 or p.word(34) == 0:
-        sys.exit('the reference renders balance positions with results only')
+    if p.word(34) == 0 or (p.word(24) == 1 and p.word(23) == 0):
+        sys.exit('the reference renders positions with results, other than alterations')
     L = Listing(masks)
     L.record(23, 2)
     L.blank()
     if p.word(36) == 1:
         summer(L, p)
     condensation(L, p)
-    balance(L, p)
-    window_notes(L, p)
-    mean_k(L, p)
+    simplified = p.word(23) == 1
+    if simplified:
+        component_method(L, p)
+    else:
+        balance(L, p)
+        window_notes(L, p)
+        mean_k(L, p)
     L.record(26, 1)
     L.record(2, 0)
     if p.word(30) == 1 or (p.word(32) == 1 and p.word(23) == 0):
         L.record(16, 1)
     r = form_values(p)
-    form = (block34(p, r) if p.word(13) == 1 else block67(p, r)) + block12(p, r)
+    if p.word(13) != 1:
+        form = block67(p, r)
+    elif not simplified:
+        form = block34(p, r)
+    elif p.word(35) == 1:
+        form = component_pages(p, '## 8 Formblaettertyp', False) + block9(p)
+    else:
+        form = component_pages(p, '## 5 Formblaettertyp', True)
+    if not simplified:
+        form += block12(p, r)
     open(sys.argv[3], 'wb').write(''.join(l + '\r\n' for l in L.out).encode('latin-1'))
     open(sys.argv[4], 'wb').write(''.join(l + '\r\n' for l in form).encode('latin-1'))
 

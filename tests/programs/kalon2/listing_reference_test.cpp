@@ -96,6 +96,7 @@ std::string values_of_position() {
         put("k" + p, hex(kalo.comp_value(c, KALO::kK)));
         put("z" + p, hex(kalo.comp_value(c, KALO::kRField)));
         put("cond" + p, std::to_string(kalo.cond_flags(c)));
+        put("sub" + p, std::to_string(kalo.sub_kind(c)));
         for (int32_t v = 1; v <= 4; ++v) put("lv" + p + " " + std::to_string(v), hex(kalo.layer_value(c, 1, v)));
     }
     for (int32_t i = 1; i <= kalo.word(10); ++i) {
@@ -218,6 +219,43 @@ TEST_F(ListingReference, LowTemperaturesWithSummerCheckOfTwoFacades) {
     Klnb();
     expect_as_reference();
 }
+
+class ListingReferenceSimplified : public ListingReference,
+                                   public ::testing::WithParamInterface<int32_t> {};
+
+// The simplified component method, its windows by orientation, and the
+// component pages of blocks 5 (word 35 = 0) or 8 with block 9 (word 35 = 1).
+TEST_P(ListingReferenceSimplified, ComponentMethod) {
+    kalo.word(KALO::kWordSimplified) = 1;
+    kalo.word(KALO::kWordPass23) = 1;
+    kalo.word(KALO::kWordWindowOption) = 1;
+    kalo.word(KALO::kWordAreaVolumeEntered) = GetParam();
+    for (int32_t c = 1; c <= 6; ++c) opaque(c, "WAND " + std::to_string(c), 0.3f + 0.01f * static_cast<float>(c));
+    opaque(7, "DACH", 0.22f, 6);
+    opaque(8, "KELLERDECKE", 0.35f, 10);
+    const uint8_t kinds[] = {41, 42, 43, 44, 42, 42, 42, 42};
+    for (int32_t i = 0; i < 8; ++i) {
+        const int32_t c = 9 + i;
+        window(c, "FENSTER " + std::to_string(c), 1.5f, 0.6f, static_cast<float>(kinds[i] - 41), i == 1 ? 0.6f : 1.0f);
+        kalo.sub_kind(c) = kinds[i];
+        kalo.layer_value(c, 1, KALO::kLvWindowArea) = 1.25f * static_cast<float>(i + 1);
+    }
+    kalo.real(11) = 40.0f;
+    kalo.real(17) = 12.0f;
+    kalo.real(12) = 30.0f;
+    kalo.real(18) = 20.0f;
+    kalo.real(24) = 0.23f;
+    kalo.real(26) = 0.6f;
+    kalo.real(25) = 0.4f;
+    kalo.real(27) = 0.7f;
+    kalo.real(76) = 0.815f;
+    kalo.real(80) = 500.0f;
+    kalo.real(81) = 1000.0f;
+    kalo.text_line(1) = Text<30>("Reihenhaus");
+    kalo.preparer(2) = Text<30>("Muster");
+    expect_as_reference();
+}
+INSTANTIATE_TEST_SUITE_P(AreaAndVolume, ListingReferenceSimplified, ::testing::Values(0, 1));
 
 class ListingReferenceCondensation : public ListingReference,
                                      public ::testing::WithParamInterface<int32_t> {};
