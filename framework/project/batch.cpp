@@ -276,9 +276,11 @@ void Berwin(const Text<25>& text1, const Text<25>& text2) {
     if (p.first_call == 0) {
         p.first_call = 1;
         const int32_t unit = unit_step_files;
-        int32_t flag = 0;
+        // Without a batch list (a program started alone on one position) the
+        // window shows as for one position: no share, no bar.
+        int32_t flag = open_quiet;
         Openan(unit, flag, 4, "stap", open_old, form_unformatted, access_direct, kBatchListRecordLength, 4, 0);
-        int32_t used = 0;
+        int32_t used = flag == 1 ? 1 : 0;
         int32_t done = 0;
         if (RecordFile* f = find_unit(unit); f != nullptr) {
             std::vector<uint8_t> rec;

@@ -525,8 +525,20 @@ TEST_F(BatchTest, ProgressWindowCases) {
     EXPECT_EQ(screen.calls.size(), 2u);
 }
 
-TEST_F(BatchTest, ProgressWindowWithoutBatchListEndsTheProgram) {
-    EXPECT_THROW(Berwin("t1", "t2"), ProgramExit);
+// A program started alone has no batch list: the window shows with the
+// position's name and the texts, without a share or bar, and the run goes on.
+TEST_F(BatchTest, ProgressWindowWithoutBatchListShowsTheWindowWithoutACount) {
+    RecordingScreen screen;
+    set_batch_window_screen(&screen);
+    set_batch_position_name_source([] { return Text<16>("WAND NORD"); });
+    EXPECT_NO_THROW(Berwin("t1", "t2"));
+    EXPECT_EQ(find_unit(1), nullptr);
+    EXPECT_EQ(batch_progress.percent, 0);
+    EXPECT_TRUE(screen.has("window 5,19,8,42"));
+    EXPECT_TRUE(screen.has("sunken 8,32,18 [ " + pad("WAND NORD", 16) + " ]"));
+    EXPECT_EQ(screen.count("window"), 1u);
+    EXPECT_EQ(screen.count("line "), 0u);
+    EXPECT_EQ(omni_.count("Error_Message_Openan"), 0u);
 }
 
 TEST_F(BatchTest, ConfigurationLines) {
