@@ -11,6 +11,7 @@
 #include <csignal>
 #include <chrono>
 #include <thread>
+#include <tuple>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -900,6 +901,198 @@ TEST_F(Kalon1Run, TheComponentListKeepsATypedComponent) {
                    "key PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey Esc\n");
     expect_ended(r);
     EXPECT_NE(slurp(plan() / "dat0001.001").find("AUSSENWAND"), std::string::npos);
+    EXPECT_EQ(missing(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// KALON2 on a position that KALON1 made and stored, through the manager's
+// start; the programs of the chain from the build's folder.
+class Kalon2Run : public Kalon1Run {
+protected:
+    void SetUp() override {
+        Kalon1Run::SetUp();
+        make_position("WAND NORD");
+        spit(dir_ / "script.txt", "");
+    }
+
+    Ran kalon2() { return rzman({"start", root_, "KALON2.EXE", "WAND NORD"}); }
+    // The names of the plan folder's files that a run must not leave: locks
+    // and the files written beside the listing and the ".300" file.
+    std::string leftovers() const {
+        std::string s;
+        for (const auto& e : fs::directory_iterator(plan())) {
+            const std::string n = e.path().filename().string();
+            if (n.find('$') != std::string::npos || n.ends_with(".lck")) s += n + " ";
+        }
+        return s;
+    }
+    // Waits up to 5 s for the editor's words on the shared output.
+    std::string editor_output(const std::string& wanted) const {
+        std::string out = slurp(dir_ / "out");
+        for (int i = 0; i < 100 && out.find(wanted) == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            out = slurp(dir_ / "out");
+        }
+        return out;
+    }
+    // Header word 90 (the file version) of data file 001 := v (record 1
+    // holds it at data byte 356, in the third segment of 128 bytes).
+    void set_version(int32_t v) const {
+        std::string f = slurp(plan() / "dat0001.001");
+        ASSERT_GT(f.size(), 400u);
+        const std::size_t at = 1 + 2 * 130 + 1 + 100;
+        for (std::size_t b = 0; b < 4; ++b) f[at + b] = static_cast<char>((v >> (8 * b)) & 0xFF);
+        spit(plan() / "dat0001.001", f);
+    }
+};
+
+// KALON2 started alone on a position, without a batch list: the window
+// shows without a count, the listing and the form-sheet data file are
+// written, the position is marked calculated with its titles kept, handed
+// back without a lock, and the editor opens the listing.
+TEST_F(Kalon2Run, AloneWithoutABatchListListsMarksAndChainsToTheEditor) {
+    ASSERT_FALSE(fs::exists(work() / "stap"));
+    const std::string titles = record(1, 246, 345);
+    const Ran r = kalon2();
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("KALON2.EXE beendet (Status 0)"), std::string::npos) << r.out;
+    EXPECT_NE(editor_output("POS.: WAND NORD").find("POS.: WAND NORD"), std::string::npos) << slurp(dir_ / "out");
+
+    EXPECT_NE(slurp(plan() / "dat0001.003").find("WAND NORD"), std::string::npos);
+    EXPECT_EQ(slurp(plan() / "dat0001.300"), "Formbl\xE4ter f\xFCr Programm ROZO 95\r\n");
+    EXPECT_EQ(record(1, 3, 3), "1");
+    EXPECT_EQ(record(1, 246, 345), titles);
+    EXPECT_EQ(integer(1, 1), "    0");  // the output-file counter
+    EXPECT_EQ(line(work() / "arbi", 19).substr(0, 10), "STAPEL.EXE");
+    EXPECT_EQ(leftovers(), "");
+    EXPECT_EQ(missing(), "");
+    EXPECT_NE(screens().find("KLNMAS.MSK"), std::string::npos) << screens();
+
+    // A second run replaces both files; it never appends.
+    const std::string listing = slurp(plan() / "dat0001.003");
+    spit(plan() / "dat0001.300", "alter Formblattdatensatz\r\n");
+    ASSERT_EQ(kalon2().status, 0);
+    EXPECT_EQ(slurp(plan() / "dat0001.300"), "Formbl\xE4ter f\xFCr Programm ROZO 95\r\n");
+    EXPECT_EQ(slurp(plan() / "dat0001.003").size(), listing.size());
+    EXPECT_EQ(leftovers(), "");
+}
+
+// A work file of version 10: message -135 (its text is there: the missing
+// record stays empty), then the chain "KALON0", which is not there, so the
+// run ends as a failure; listing, ".300" file and plan stay as they were,
+// and the lock is given back.
+TEST_F(Kalon2Run, AWorkFileOlderThanVersion11IsRefusedWithItsMessage) {
+    set_version(10);
+    spit(plan() / "dat0001.003", "alte Liste\r\n");
+    spit(plan() / "dat0001.300", "alt\r\n");
+    const std::string plann = slurp(plan() / "PLANN");
+    // Boxes and dialogs on the error stream.
+    setenv("SKD_SHELL", "terminal", 1);
+    const Ran r = kalon2();
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("KALON2.EXE beendet (Status 1)"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("KALON0"), std::string::npos) << r.err;
+    EXPECT_EQ(slurp(plan() / "dat0001.003"), "alte Liste\r\n");
+    EXPECT_EQ(slurp(plan() / "dat0001.300"), "alt\r\n");
+    EXPECT_EQ(slurp(plan() / "PLANN"), plann);
+    EXPECT_EQ(leftovers(), "");
+    EXPECT_EQ(missing(), "");
+}
+
+// Every work file KALON2 cannot list ends the same way, whatever "arb1"
+// held before: the message, no listing, the ".300" file and the plan
+// untouched, no lock, a failure.
+TEST_F(Kalon2Run, AWorkFileThatCannotBeListedEndsTheRunUntouched) {
+    const std::string stored = slurp(plan() / "dat0001.001");
+    struct Case {
+        const char* what;
+        std::string data;  // data file 001; "-" for none
+    };
+    const Case cases[] = {
+        {"no data file 001", "-"},
+        {"an empty one", ""},
+        {"one cut inside record 1", stored.substr(0, 300)},
+        {"one that is no work file", "kein Arbeitsdatensatz"},
+        {"version 13", "13"},
+        {"version -1", "-1"},
+    };
+    for (const Case& c : cases) {
+        if (c.data == "-") {
+            fs::remove(plan() / "dat0001.001");
+        } else if (c.data == "13" || c.data == "-1") {
+            spit(plan() / "dat0001.001", stored);
+            set_version(std::stoi(c.data));
+        } else {
+            spit(plan() / "dat0001.001", c.data);
+        }
+        // What another position left in the work file.
+        spit(work() / "arb1", stored);
+        spit(plan() / "dat0001.003", "alte Liste\r\n");
+        spit(plan() / "dat0001.300", "alt\r\n");
+        const std::string plann = slurp(plan() / "PLANN");
+        const Ran r = kalon2();
+        EXPECT_EQ(r.status, 1) << c.what << ": " << r.out << r.err;
+        EXPECT_EQ(slurp(plan() / "dat0001.003"), "alte Liste\r\n") << c.what;
+        EXPECT_EQ(slurp(plan() / "dat0001.300"), "alt\r\n") << c.what;
+        EXPECT_EQ(slurp(plan() / "PLANN"), plann) << c.what;
+        EXPECT_EQ(leftovers(), "") << c.what;
+    }
+    EXPECT_EQ(missing(), "");
+}
+
+// A batch run over three listed positions in output mode 2: KALON2 chains
+// to the batch program after each, which goes on with the next record of
+// the list until none is left. The middle position has no data file 001:
+// it is refused with nothing written or marked, and the batch goes on; the
+// third position's listing holds only its own data.
+TEST_F(Kalon2Run, ABatchRunGoesOnPastARefusedPosition) {
+    make_position("MITTE");
+    make_position("DACH");
+    spit(dir_ / "script.txt", "");
+    fs::remove(plan() / "dat0002.001");
+    const std::string mark2 = record(2, 3, 3);
+    // The batch list as KALON1's batch run begins it, with two more
+    // positions to go.
+    std::string stap;
+    for (const auto& [name, number, state] : {std::tuple{"WAND NORD", "   1", "   0"}, {"MITTE", "   2", "    "},
+                                              {"DACH", "   3", "    "}})
+        stap += (std::string(name) + std::string(16, ' ')).substr(0, 16) + "Q.407" + number + state +
+                std::string(6, ' ') + std::string(1, '\0');
+    for (int i = 4; i <= 60; ++i) stap += std::string(25, 'x') + std::string(11, ' ');
+    spit(work() / "stap", stap);
+    // Output mode 2 (print parameter 3, line 4 of "stapcom").
+    std::string control = slurp(stapcom());
+    std::size_t at = 0;
+    for (int l = 1; l < 4; ++l) at = control.find('\n', at) + 1;
+    control.replace(at, 14, "2" + std::string(13, ' '));
+    spit(stapcom(), control);
+
+    const Ran r = kalon2();
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string out = editor_output("STAPEL: Alle Positionen");
+    EXPECT_NE(out.find("STAPEL: Alle Positionen der Stapelliste sind berechnet."), std::string::npos) << out;
+    EXPECT_NE(out.find("Position 2 \"MITTE\" wird berechnet"), std::string::npos) << out;
+    EXPECT_NE(out.find("Position 3 \"DACH\" wird berechnet"), std::string::npos) << out;
+
+    for (const char* f : {"dat0001.003", "dat0001.300", "dat0003.003", "dat0003.300"})
+        EXPECT_TRUE(fs::exists(plan() / f)) << f;
+    EXPECT_FALSE(fs::exists(plan() / "dat0002.003"));
+    EXPECT_FALSE(fs::exists(plan() / "dat0002.300"));
+    EXPECT_EQ(record(1, 3, 3), "1");
+    EXPECT_EQ(record(2, 3, 3), mark2);
+    EXPECT_EQ(record(3, 3, 3), "1");
+    const std::string third = slurp(plan() / "dat0003.003");
+    EXPECT_NE(third.find("DACH"), std::string::npos);
+    EXPECT_EQ(third.find("WAND NORD"), std::string::npos);
+    EXPECT_EQ(third.find("MITTE"), std::string::npos);
+    // Every record of the list is marked done.
+    const std::string list = slurp(work() / "stap");
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(list.substr(k * 36 + 25, 4), "   0") << k;
+    EXPECT_EQ(line(work() / "arbi", 9).substr(0, 4), "DACH");
+    EXPECT_EQ(leftovers(), "");
     EXPECT_EQ(missing(), "");
 }
 
