@@ -197,6 +197,11 @@ void Kaloar(int32_t& flag, const int32_t& unit) {
     flag = kKaloarTooOld;
 }
 
+void kalon2_load(int32_t& status) {
+    kaloi_load(status);
+    if (status == 0) Klnb();
+}
+
 void Kalo2() {
     // 1: the start-up.
     Inialr(kalon2_header());
@@ -253,9 +258,8 @@ void Kalo2() {
 
     // 11: load, then the balance of the loaded data, so that the listing's
     // rows and its stored sums agree; then the input listing.
-    kaloi_load(status);
+    kalon2_load(status);
     if (status != 0) refuse(kMsgKalon2Unreadable, {});
-    Klnb();
     kaloi_write(0, status);
     if (status != 0) refuse_write("Die Liste " + listing_name, status);
 

@@ -63,5 +63,11 @@ std::string form_sheet_file_name(const COMPOS& p);
 // kKaloarUnreadable otherwise.
 void Kaloar(int32_t& flag, const int32_t& unit);
 
+// Loads the work file "ARB1" into KALO as the input listing does and runs
+// the heat-demand balance on the loaded data, so that the listed rows and
+// the stored sums agree whatever balance the file held. status 0, or
+// kKaloiRefused (KALO as it was, no balance).
+void kalon2_load(int32_t& status);
+
 // The main program; ends through Chai30 or as a failure.
 [[noreturn]] void Kalo2();

@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "framework/files/openan.h"
+#include "framework/files/pathtab.h"
 #include "framework/files/recfile.h"
 #include "framework/files/units.h"
+#include "programs/thermal/workfile.h"
+#include "programs/thermal_screen/kaloi.h"
 #include "programs/thermal_screen/screen_fixture.h"
 
 namespace {
@@ -69,6 +73,30 @@ TEST_F(Kalo2Test, KaloarTestsTheVersionOfRecordOne) {
         close_unit(7);
     }
     expect_nothing_missing();
+}
+
+// The loaded data are balanced before they are listed: a stale balance in
+// the file (here Q_T, header real 1) gives way to the one of the data; a
+// file the loader refuses leaves KALO and its balance alone.
+TEST_F(Kalo2Test, TheLoadBalancesTheLoadedData) {
+    set_path_entry(4, "C:\\");
+    Klndat();
+    kalo.real(1) = 12345.0F;
+    int32_t flag = 0, status = 0;
+    Openan(1, flag, 4, kWorkfileName, open_unknown, form_unformatted, access_sequential, 0, 4, 0);
+    Klns(1, status);
+    ASSERT_EQ(status, 0);
+    Closan(1, flag);
+    kalo.reset();
+    kalon2_load(status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(kalo.real(1), 12345.0F);
+
+    testfiles::spit(drive_.root() / "ARB1", "kein Arbeitsdatensatz");
+    kalo.real(1) = 777.0F;
+    kalon2_load(status);
+    EXPECT_EQ(status, kKaloiRefused);
+    EXPECT_EQ(kalo.real(1), 777.0F);
 }
 
 // The form-sheet data file lies in the folder of the first hand-over path
