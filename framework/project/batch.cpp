@@ -324,7 +324,9 @@ void Stapaus(const Text<25>& text1, const Text<25>& text2, const int32_t& n) {
         s.window(15, 9, 5, 62);
         s.label(17, 18, 29, 16, 23, 3, plans ? " Berechnete Plan Nr.   " : " Berechnete Positionen ");
         s.panel_edges(16, 29, 1, 23, 1);
-        s.text(18, 11, 58, "0%" + std::string(54, ' ') + "100%");
+        // The scale within its 58 cells: "0%" before the bar, "100%" after
+        // it, one cell apart (54 blanks would cut "100%" to "10").
+        s.text(18, 11, 58, "0%" + std::string(52, ' ') + "100%");
         s.sunken(18, 14, 50, std::string(50, ' '));
     }
     const int32_t cells = std::clamp(p.percent, 0, 100) * 50 / 100;

@@ -457,7 +457,8 @@ TEST_F(BatchTest, ProgressWindowShowsTheShareDone) {
     EXPECT_TRUE(screen.has("sunken 11,32,27 [ " + pad("Schritt 1", 25) + " ]"));
     EXPECT_TRUE(screen.has("window 15,9,5,62"));
     EXPECT_TRUE(screen.has("label 16,29 [ Berechnete Positionen ]"));
-    EXPECT_TRUE(screen.has("text 18,11,58 [0%" + std::string(54, ' ') + "100%]"));
+    // The scale fits its 58 cells whole: "100%" ends in cell 58.
+    EXPECT_TRUE(screen.has("text 18,11,58 [0%" + std::string(52, ' ') + "100%]"));
     // 30 percent: 15 cells from column 14 (pixels 104 to 223 on the 640 by
     // 350 grid), eight lines above the bottom of row 18 (pixel 251).
     EXPECT_EQ(screen.count("line "), 8u);
