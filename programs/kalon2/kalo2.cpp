@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 #include "Forwin/winsetup.h"
 #include "framework/files/openan.h"
@@ -37,13 +40,14 @@ constexpr std::size_t kWordVersion = 90;
 // The first line of the form-sheet data file, in the Windows code page.
 constexpr std::string_view kFormHead = "Formbl\xE4ter f\xFCr Programm ROZO 95";
 
-// The two files of the run while they are written: the name with "$" for
-// the first character of its extension.
+// The two files of the run while they are written: beside the old file, in
+// the file layer's naming of temp files (".NAME.PID.0.tmp"), which the
+// start-up of a later program removes when this run was killed.
 std::string beside(std::string_view full) {
-    std::string t(full);
-    const std::size_t dot = t.rfind('.');
-    if (dot != std::string::npos && dot + 1 < t.size()) t[dot + 1] = '$';
-    return t;
+    const std::size_t cut = full.find_last_of("\\:");
+    const std::size_t at = cut == std::string_view::npos ? 0 : cut + 1;
+    return std::string(full.substr(0, at)) + "." + std::string(full.substr(at)) + "." + std::to_string(::getpid()) +
+           ".0.tmp";
 }
 
 struct RunFiles {
@@ -96,12 +100,15 @@ std::string full_name(int32_t path_index, std::string_view name) {
     return full;
 }
 
-// Opens a file of the run under its name beside the old file.
-void open_beside(int32_t unit, const std::string& full) {
+// Opens a file of the run under its name beside the old file; a file that
+// cannot be made there ends the run like a failed write.
+void open_beside(int32_t unit, const std::string& full, std::string_view what) {
     const std::string temp = beside(full);
     fsys::unlink(temp);
-    int32_t flag = 0;
-    Openan(unit, flag, static_cast<int32_t>(temp.size()), temp, open_new, form_formatted, access_sequential, 0, 0, 0);
+    std::unique_ptr<RecordFile> f;
+    const int32_t io = RecordFile::open_dos(temp, OpenStatus::New, Form::Formatted, Access::Sequential, 0, f);
+    if (io != iostat::ok) refuse_write(what, io);
+    attach_unit(unit, std::move(f));
 }
 
 void remove_old_work_file() {
@@ -250,7 +257,7 @@ void Kalo2() {
     p.ints[0] = 0;
 
     // 9-10: the listing and the progress window.
-    open_beside(list_unit, run_files.listing);
+    open_beside(list_unit, run_files.listing, "Die Liste " + listing_name);
     run_files.listing_open = true;
     Berwin(Text<25>(utf8_to_dos("    Berechnung läuft     ")), Text<25>(utf8_to_dos("   Formatierung läuft    ")));
     int32_t mode = 3;
@@ -264,7 +271,7 @@ void Kalo2() {
     if (status != 0) refuse_write("Die Liste " + listing_name, status);
 
     // 12-13: the form-sheet data file.
-    open_beside(kFormUnit, run_files.form);
+    open_beside(kFormUnit, run_files.form, "Der Formblattdatensatz");
     run_files.form_open = true;
     if (RecordFile* f = find_unit(kFormUnit); f == nullptr || (status = f->write_line(kFormHead)) != 0)
         refuse_write("Der Formblattdatensatz", f == nullptr ? iostat::unit_not_open : status);

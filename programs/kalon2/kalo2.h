@@ -13,10 +13,10 @@
 //   ".300"             the third hand-over name with ".300", in the folder
 //                      of the first hand-over path;
 //   "PLANN" (entry 2)  the position's record, mark 3 := "1".
-// The listing and the ".300" file are written beside the old files, under
-// the same name with "$" for the first character of the extension
-// ("dat0012.$03", "dat0012.$00"), and renamed over them once both are
-// complete; a run that fails leaves both old files and removes its own.
+// The listing and the ".300" file are written beside the old files (as the
+// file layer's temp files, ".dat0012.003.PID.0.tmp") and renamed over them
+// once both are complete; a run that fails leaves both old files and
+// removes its own.
 //
 // Every run that cannot list the position ends the same way: a message, no
 // listing, the ".300" file and the plan record untouched, the position's

@@ -925,7 +925,7 @@ protected:
         std::string s;
         for (const auto& e : fs::directory_iterator(plan())) {
             const std::string n = e.path().filename().string();
-            if (n.find('$') != std::string::npos || n.ends_with(".lck")) s += n + " ";
+            if (n.ends_with(".tmp") || n.ends_with(".lck")) s += n + " ";
         }
         return s;
     }
@@ -938,15 +938,18 @@ protected:
         }
         return out;
     }
-    // Header word 90 (the file version) of data file 001 := v (record 1
-    // holds it at data byte 356, in the third segment of 128 bytes).
-    void set_version(int32_t v) const {
+    // Header word k of data file 001 := v (record 1 begins after the file's
+    // first byte, in segments of 128 bytes between two length bytes).
+    void set_word(std::size_t k, int32_t v) const {
         std::string f = slurp(plan() / "dat0001.001");
         ASSERT_GT(f.size(), 400u);
-        const std::size_t at = 1 + 2 * 130 + 1 + 100;
+        const std::size_t data = (k - 1) * 4;
+        const std::size_t at = 1 + data / 128 * 130 + 1 + data % 128;
         for (std::size_t b = 0; b < 4; ++b) f[at + b] = static_cast<char>((v >> (8 * b)) & 0xFF);
         spit(plan() / "dat0001.001", f);
     }
+    // Header word 90 is the file version.
+    void set_version(int32_t v) const { set_word(90, v); }
 };
 
 // KALON2 started alone on a position, without a batch list: the window
@@ -1018,6 +1021,8 @@ TEST_F(Kalon2Run, AWorkFileThatCannotBeListedEndsTheRunUntouched) {
         {"one that is no work file", "kein Arbeitsdatensatz"},
         {"version 13", "13"},
         {"version -1", "-1"},
+        // Refused by the loader once the listing is begun: the old one stays.
+        {"51 components", "w1=51"},
     };
     for (const Case& c : cases) {
         if (c.data == "-") {
@@ -1025,6 +1030,9 @@ TEST_F(Kalon2Run, AWorkFileThatCannotBeListedEndsTheRunUntouched) {
         } else if (c.data == "13" || c.data == "-1") {
             spit(plan() / "dat0001.001", stored);
             set_version(std::stoi(c.data));
+        } else if (c.data == "w1=51") {
+            spit(plan() / "dat0001.001", stored);
+            set_word(1, 51);
         } else {
             spit(plan() / "dat0001.001", c.data);
         }
