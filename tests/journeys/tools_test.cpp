@@ -1104,4 +1104,33 @@ TEST_F(Kalon2Run, ABatchRunGoesOnPastARefusedPosition) {
     EXPECT_EQ(missing(), "");
 }
 
+// KALON1's batch run on the stored position chains to KALON2, which lists
+// it and chains on: in run mode 2 to the editor on the listing, in run mode
+// 0 (output mode 2) to the batch program, which finds no further position.
+TEST_F(Kalon2Run, KalonOnesBatchRunChainsThroughKalon2) {
+    struct Case {
+        const char* what;
+        const char* mode_key;  // the run-mode button's hot key; none: mode 2
+        const char* last_words;
+    };
+    const Case cases[] = {
+        {"run mode 2", "", "POS.: WAND NORD"},
+        {"run mode 0", "key alt+1\n", "STAPEL: Alle Positionen der Stapelliste sind berechnet."},
+    };
+    for (const Case& c : cases) {
+        fs::remove(plan() / "dat0001.003");
+        fs::remove(plan() / "dat0001.300");
+        const Ran r = kalon1("text 3\nkey Enter\n" + std::string(c.mode_key) + "text \"WAND NORD\"\nkey Enter\nkey Enter\n");
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.out << r.err;
+        const std::string out = editor_output(c.last_words);
+        EXPECT_NE(out.find(c.last_words), std::string::npos) << c.what << ": " << out;
+        EXPECT_NE(slurp(plan() / "dat0001.003").find("WAND NORD"), std::string::npos) << c.what;
+        EXPECT_EQ(slurp(plan() / "dat0001.300"), "Formbl\xE4ter f\xFCr Programm ROZO 95\r\n") << c.what;
+        EXPECT_EQ(record(1, 3, 3), "1") << c.what;
+        EXPECT_EQ(line(work() / "arbi", 19).substr(0, 10), "STAPEL.EXE") << c.what;
+        EXPECT_EQ(leftovers(), "") << c.what;
+    }
+    EXPECT_EQ(missing(), "");
+}
+
 }  // namespace
