@@ -1023,6 +1023,8 @@ TEST_F(Kalon2Run, AWorkFileThatCannotBeListedEndsTheRunUntouched) {
         {"version -1", "-1"},
         // Refused by the loader once the listing is begun: the old one stays.
         {"51 components", "w1=51"},
+        // Not taken over: the lock stays the other user's.
+        {"held by another user", "lock"},
     };
     for (const Case& c : cases) {
         if (c.data == "-") {
@@ -1033,6 +1035,9 @@ TEST_F(Kalon2Run, AWorkFileThatCannotBeListedEndsTheRunUntouched) {
         } else if (c.data == "w1=51") {
             spit(plan() / "dat0001.001", stored);
             set_word(1, 51);
+        } else if (c.data == "lock") {
+            spit(plan() / "dat0001.001", stored);
+            spit(plan() / "lock0001.lck", "anderer\n");
         } else {
             spit(plan() / "dat0001.001", c.data);
         }
@@ -1046,6 +1051,10 @@ TEST_F(Kalon2Run, AWorkFileThatCannotBeListedEndsTheRunUntouched) {
         EXPECT_EQ(slurp(plan() / "dat0001.003"), "alte Liste\r\n") << c.what;
         EXPECT_EQ(slurp(plan() / "dat0001.300"), "alt\r\n") << c.what;
         EXPECT_EQ(slurp(plan() / "PLANN"), plann) << c.what;
+        if (c.data == "lock") {
+            EXPECT_EQ(slurp(plan() / "lock0001.lck"), "anderer\n");
+            fs::remove(plan() / "lock0001.lck");
+        }
         EXPECT_EQ(leftovers(), "") << c.what;
     }
     EXPECT_EQ(missing(), "");
