@@ -1142,4 +1142,35 @@ TEST_F(Kalon2Run, KalonOnesBatchRunChainsThroughKalon2) {
     EXPECT_EQ(missing(), "");
 }
 
+// A hand-over file whose third name is no data-file stem of the position
+// names no form-sheet data file: it is refused as broken before anything is
+// fetched or written.
+TEST_F(Kalon2Run, AHandOverWithoutADataFileStemIsRefused) {
+    ASSERT_EQ(kalon2().status, 0);
+    const std::string listing = slurp(plan() / "dat0001.003"), form = slurp(plan() / "dat0001.300");
+    const std::string arbi = slurp(work() / "arbi");
+    setenv("SKD_SHELL", "terminal", 1);
+    setenv("SKD_ROOT", root_.c_str(), 1);
+    for (const char* third : {"xyz", "..\\dat0001.", "dat00*1.", "DAT0001.", ""}) {
+        std::string changed;
+        std::size_t at = 0;
+        for (int l = 1; at < arbi.size(); ++l) {
+            const std::size_t end = arbi.find("\r\n", at);
+            std::string text = arbi.substr(at, end - at);
+            if (l == 17) text = (std::string(third) + std::string(14, ' ')).substr(0, 14);
+            changed += text + "\r\n";
+            at = end + 2;
+        }
+        spit(work() / "arbi", changed);
+        const Ran r = run(fs::path(SKD_BUILD_DIR) / "bin" / "kalon2", {});
+        EXPECT_EQ(r.status, 1) << third << ": " << r.err;
+        EXPECT_NE(r.err.find("beschädigt"), std::string::npos) << third << ": " << r.err;
+        EXPECT_EQ(slurp(plan() / "dat0001.003"), listing) << third;
+        EXPECT_EQ(slurp(plan() / "dat0001.300"), form) << third;
+        EXPECT_EQ(leftovers(), "") << third;
+    }
+    unsetenv("SKD_ROOT");
+    EXPECT_EQ(missing(), "");
+}
+
 }  // namespace
