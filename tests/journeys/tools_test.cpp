@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -1171,6 +1173,38 @@ TEST_F(Kalon2Run, AHandOverWithoutADataFileStemIsRefused) {
     }
     unsetenv("SKD_ROOT");
     EXPECT_EQ(missing(), "");
+}
+
+// A disk that fills while the listing is written (a file-size limit below
+// the listing's size, above every other file of the run): the write fails,
+// the run says so and ends as a failure, and the old listing and ".300"
+// file stay, the position is not marked, the lock is given back.
+TEST_F(Kalon2Run, AFullDiskDuringTheListingKeepsTheOldFiles) {
+    ASSERT_EQ(kalon2().status, 0);
+    const std::size_t listing_size = fs::file_size(plan() / "dat0001.003");
+    ASSERT_GT(listing_size, fs::file_size(plan() / "dat0001.001") + 100);
+    spit(plan() / "dat0001.003", "alte Liste\r\n");
+    spit(plan() / "dat0001.300", "alt\r\n");
+    std::string plann = slurp(plan() / "PLANN");
+    plann[2] = '0';  // mark 3 cleared
+    spit(plan() / "PLANN", plann);
+    setenv("SKD_SHELL", "terminal", 1);
+    const rlim_t limit = static_cast<rlim_t>(listing_size - 50);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const rlimit l{limit, limit};
+        std::signal(SIGXFSZ, SIG_IGN);
+        const int fd = ::open((dir_ / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (::setrlimit(RLIMIT_FSIZE, &l) != 0 || fd < 0 || ::dup2(fd, 2) < 0 || ::dup2(fd, 1) < 0) _exit(92);
+        execl(kRzman.c_str(), kRzman.c_str(), "start", root_.c_str(), "KALON2.EXE", "WAND NORD", nullptr);
+        _exit(93);
+    }
+    EXPECT_EQ(status_of(pid), 1) << slurp(dir_ / "err");
+    EXPECT_NE(slurp(dir_ / "err").find("konnte nicht geschrieben werden"), std::string::npos) << slurp(dir_ / "err");
+    EXPECT_EQ(slurp(plan() / "dat0001.003"), "alte Liste\r\n");
+    EXPECT_EQ(slurp(plan() / "dat0001.300"), "alt\r\n");
+    EXPECT_EQ(slurp(plan() / "PLANN"), plann);
+    EXPECT_EQ(leftovers(), "");
 }
 
 }  // namespace
