@@ -27,6 +27,7 @@
 #include "programs/thermal/workfile.h"
 #include "programs/thermal_screen/kaloi.h"
 #include "programs/thermal_screen/klnpom.h"
+#include "programs/thermal_screen/program_header.h"
 
 namespace {
 
@@ -154,21 +155,9 @@ void mark_calculated() {
 }  // namespace
 
 ProgramHeader kalon2_header() {
-    ProgramHeader h;
-    h.print_a = 16;
-    h.list_unit = 10;
-    h.print_b = 0;
-    h.print_c = 0;
-    h.print_d = 16;
-    h.program_number = Text<5>("Q.407");
-    h.title = Text<50>(utf8_to_dos("WÄRMESCHUTZNACHWEIS WSVO '95"));
-    h.action_length = 7;
-    h.action_word = Text<7>("RECHNEN");
-    h.version = Text<5>();  // blank: "versv" gives version and date, locking is on
-    h.date = Text<10>("21.12.1992");
-    h.start_mode = 0;
-    h.long_name_flag = 2;
-    return h;
+    // Program table, types and version blank: "versv" gives version and
+    // date, and locking is on.
+    return thermal_program_header();
 }
 
 std::string form_sheet_file_name(const COMPOS& p) {

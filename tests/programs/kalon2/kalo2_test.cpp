@@ -99,6 +99,23 @@ TEST_F(Kalo2Test, TheLoadBalancesTheLoadedData) {
     EXPECT_EQ(kalo.real(1), 777.0F);
 }
 
+// The header of the start-up: a blank version, so that "versv" gives
+// version and date and locking is on; no program table, no program types.
+TEST(Kalon2Header, TheValuesTheStartUpGets) {
+    const ProgramHeader h = kalon2_header();
+    for (const Text<12>& t : h.program_table) EXPECT_EQ(t.view(), std::string(12, ' '));
+    for (const Text<5>& t : h.program_types) EXPECT_EQ(t.view(), std::string(5, ' '));
+    EXPECT_EQ(h.version.view(), std::string(5, ' '));
+    EXPECT_EQ(h.title.view(), "W\x8ERMESCHUTZNACHWEIS WSVO '95" + std::string(22, ' '));
+    EXPECT_EQ(h.program_number.view(), "Q.407");
+    EXPECT_EQ(h.action_word.view(), "RECHNEN");
+    EXPECT_EQ(h.date.view(), "21.12.1992");
+    EXPECT_EQ((std::vector<int32_t>{h.print_a, h.list_unit, h.print_b, h.print_c, h.print_d}),
+              (std::vector<int32_t>{16, 10, 0, 0, 16}));
+    EXPECT_EQ(h.start_mode, 0);
+    EXPECT_EQ(h.long_name_flag, 2);
+}
+
 // The form-sheet data file lies in the folder of the first hand-over path
 // and takes its stem from the third hand-over name; any other third name,
 // or a name beyond 70 characters, gives none.
