@@ -1207,4 +1207,43 @@ TEST_F(Kalon2Run, AFullDiskDuringTheListingKeepsTheOldFiles) {
     EXPECT_EQ(leftovers(), "");
 }
 
+// The batch program's stand-in on batch lists it cannot go on with: it says
+// why and ends, and starts nothing; a list whose positions are all done
+// ends the batch with 0.
+TEST_F(Kalon2Run, TheBatchProgramOnListsWithoutANextPosition) {
+    const std::string free_rec = std::string(25, 'x') + std::string(11, ' ');
+    const auto rec = [](const std::string& number, const std::string& state) {
+        return std::string("WAND NORD       Q.407") + number + state + std::string(6, ' ') + std::string(1, '\0');
+    };
+    struct Case {
+        const char* what;
+        std::string list;  // "-": none
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"no list", "-", 1, "Die Stapelliste stap fehlt"},
+        {"every position done", rec("   1", "   0") + free_rec, 0, "Alle Positionen der Stapelliste sind berechnet"},
+        {"an empty list", "", 0, "Alle Positionen der Stapelliste sind berechnet"},
+        {"only free records", free_rec + free_rec, 0, "Alle Positionen der Stapelliste sind berechnet"},
+        {"a cut record after the done one", rec("   1", "   0") + "WAND", 0, "Alle Positionen"},
+        {"a record without a number", rec("  x1", "    "), 1, "keine Positionsnummer"},
+    };
+    setenv("SKD_SHELL", "terminal", 1);
+    setenv("SKD_ROOT", root_.c_str(), 1);
+    const std::string arbi = slurp(work() / "arbi");
+    for (const Case& c : cases) {
+        if (c.list == "-") {
+            fs::remove(work() / "stap");
+        } else {
+            spit(work() / "stap", c.list);
+        }
+        const Ran r = run(fs::path(SKD_BUILD_DIR) / "bin" / "stapel", {});
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find(c.said), std::string::npos) << c.what << ": " << r.out << r.err;
+        EXPECT_EQ(slurp(work() / "arbi"), arbi) << c.what;
+    }
+    unsetenv("SKD_ROOT");
+}
+
 }  // namespace
