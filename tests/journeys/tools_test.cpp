@@ -1246,4 +1246,20 @@ TEST_F(Kalon2Run, TheBatchProgramOnListsWithoutANextPosition) {
     unsetenv("SKD_ROOT");
 }
 
+// In the program window KALON2 cleans the screen up before it chains, so
+// the window closes by itself and the run ends; without the clean-up the
+// window would ask before closing and the run would wait for the user.
+TEST_F(Kalon2Run, InTheWindowTheRunEndsWithoutAQuestion) {
+    const fs::path run_dir = dir_ / "run-qt";
+    fs::create_directories(run_dir);
+    fs::permissions(run_dir, fs::perms::owner_all);
+    const Ran r = run("/usr/bin/timeout",
+                      {"-k", "5", "40", "xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "env",
+                       "XDG_RUNTIME_DIR=" + run_dir.string(), "QT_QPA_PLATFORM=xcb", "SKD_SHELL=qt", kRzman.string(),
+                       "start", root_, "KALON2.EXE", "WAND NORD"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("KALON2.EXE beendet (Status 0)"), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(record(1, 3, 3), "1");
+}
+
 }  // namespace
