@@ -1253,9 +1253,13 @@ TEST_F(Kalon2Run, InTheWindowTheRunEndsWithoutAQuestion) {
     const fs::path run_dir = dir_ / "run-qt";
     fs::create_directories(run_dir);
     fs::permissions(run_dir, fs::perms::owner_all);
+    // Under the leak checker, what the system libraries keep for the process
+    // is left alone, as in the window's own tests.
+    const fs::path leaks = fs::path(SKD_FIXTURES) / ".." / "platform" / "qt" / "lsan.supp";
     const Ran r = run("/usr/bin/timeout",
                       {"-k", "5", "40", "xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "env",
-                       "XDG_RUNTIME_DIR=" + run_dir.string(), "QT_QPA_PLATFORM=xcb", "SKD_SHELL=qt", kRzman.string(),
+                       "XDG_RUNTIME_DIR=" + run_dir.string(), "QT_QPA_PLATFORM=xcb", "SKD_SHELL=qt",
+                       "LSAN_OPTIONS=suppressions=" + leaks.string() + ":print_suppressions=0", kRzman.string(),
                        "start", root_, "KALON2.EXE", "WAND NORD"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("KALON2.EXE beendet (Status 0)"), std::string::npos) << r.out << r.err;
