@@ -1266,4 +1266,27 @@ TEST_F(Kalon2Run, InTheWindowTheRunEndsWithoutAQuestion) {
     EXPECT_EQ(record(1, 3, 3), "1");
 }
 
+// The plan record keeps the titles it holds, whatever form the hand-over
+// file gives them (a title cut at a control character reads back with a
+// "." in column 50).
+TEST_F(Kalon2Run, ThePlanRecordKeepsItsTitles) {
+    std::string plann = slurp(plan() / "PLANN");
+    plann.replace(245, 50, (std::string("Einfamilienhaus") + std::string(50, ' ')).substr(0, 50));
+    spit(plan() / "PLANN", plann);
+    ASSERT_EQ(kalon2().status, 0);
+    const std::string titles = record(1, 246, 345);
+    ASSERT_EQ(titles.substr(0, 15), "Einfamilienhaus");
+    std::string arbi = slurp(work() / "arbi");
+    const std::size_t at = arbi.find("Einfamilienhaus");
+    ASSERT_NE(at, std::string::npos);
+    arbi[at + 15] = '\x01';
+    spit(work() / "arbi", arbi);
+    setenv("SKD_ROOT", root_.c_str(), 1);
+    const Ran r = run(fs::path(SKD_BUILD_DIR) / "bin" / "kalon2", {});
+    unsetenv("SKD_ROOT");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(record(1, 246, 345), titles);
+    EXPECT_EQ(record(1, 3, 3), "1");
+}
+
 }  // namespace
