@@ -54,6 +54,7 @@ std::string beside(std::string_view full) {
 struct RunFiles {
     std::string listing;      // full DOS names
     std::string form;
+    int32_t listing_unit = unit_list;
     bool listing_open = false;
     bool form_open = false;
 
@@ -62,7 +63,7 @@ struct RunFiles {
     void discard() {
         int32_t flag = 0;
         if (form_open) Closan(kFormUnit, flag);
-        if (listing_open) Closan(unit_list, flag);
+        if (listing_open) Closan(listing_unit, flag);
         form_open = listing_open = false;
         for (const std::string* f : {&listing, &form})
             if (!f->empty()) fsys::unlink(beside(*f));
@@ -247,6 +248,7 @@ void Kalo2() {
 
     // 9-10: the listing and the progress window.
     open_beside(list_unit, run_files.listing, "Die Liste " + listing_name);
+    run_files.listing_unit = list_unit;
     run_files.listing_open = true;
     Berwin(Text<25>(utf8_to_dos("    Berechnung läuft     ")), Text<25>(utf8_to_dos("   Formatierung läuft    ")));
     int32_t mode = 3;
