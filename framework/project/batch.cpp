@@ -276,10 +276,11 @@ void Berwin(const Text<25>& text1, const Text<25>& text2) {
     if (p.first_call == 0) {
         p.first_call = 1;
         const int32_t unit = unit_step_files;
-        // A run without a batch list (an interactive one) counts none.
+        // Without a batch list (a program started alone on one position) the
+        // window shows as for one position: no share, no bar.
         int32_t flag = open_quiet;
         Openan(unit, flag, 4, "stap", open_old, form_unformatted, access_direct, kBatchListRecordLength, 4, 0);
-        int32_t used = 0;
+        int32_t used = flag == 1 ? 1 : 0;
         int32_t done = 0;
         if (RecordFile* f = flag == 0 ? find_unit(unit) : nullptr; f != nullptr) {
             std::vector<uint8_t> rec;
@@ -323,7 +324,9 @@ void Stapaus(const Text<25>& text1, const Text<25>& text2, const int32_t& n) {
         s.window(15, 9, 5, 62);
         s.label(17, 18, 29, 16, 23, 3, plans ? " Berechnete Plan Nr.   " : " Berechnete Positionen ");
         s.panel_edges(16, 29, 1, 23, 1);
-        s.text(18, 11, 58, "0%" + std::string(54, ' ') + "100%");
+        // The scale within its 58 cells: "0%" before the bar, "100%" after
+        // it, one cell apart (54 blanks would cut "100%" to "10").
+        s.text(18, 11, 58, "0%" + std::string(52, ' ') + "100%");
         s.sunken(18, 14, 50, std::string(50, ' '));
     }
     const int32_t cells = std::clamp(p.percent, 0, 100) * 50 / 100;

@@ -148,8 +148,8 @@ void set_batch_position_name_source(PositionNameSource source);
 
 // Shows the progress window. The first call of the run counts the batch
 // list "stap" (direct access, record length 36, path-table entry 4; a
-// missing file counts as a list without used records): a record whose name is not
-// free is used, and done when its second 4-character field (columns 26 to
+// missing file counts as one used record, so that the window shows without
+// a share or bar): a record whose name is not free is used, and done when its second 4-character field (columns 26 to
 // 29) is not blank. Percentage := (done - 1) * 100 / used, truncated and
 // kept within 0 to 100 (0 for an empty list).
 void Berwin(const Text<25>& text1, const Text<25>& text2);

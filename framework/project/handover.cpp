@@ -39,7 +39,9 @@ int32_t default_copy(int32_t number, int32_t file, int32_t mode) {
 HandoverHooks defaults() {
     HandoverHooks h;
     h.endmsk = [] { Endmsk(); };
-    h.chain = [](std::string_view command) { Chai30(command); };
+    // The next program is started; the refused take-over then ends as a
+    // failure, also when the start succeeded.
+    h.chain = [](std::string_view command) { Chaist(command); };
     h.show_position_name = [](std::string_view text) { Lmtief(25, 27, 43, text); };
     h.copy_data_file = default_copy;
     return h;
@@ -154,8 +156,8 @@ void take_lock(int32_t unit, int32_t number) {
         Message_LockPosition(h.frame);
         if (h.endmsk) h.endmsk();
         if (h.chain) h.chain("STAPEL");
-        // The chain ends the process; a take-over that was refused never
-        // ends as a success.
+        // A take-over that was refused never ends as a success, though the
+        // batch program goes on.
         program_exit(kExitFailure);
     }
     std::string cause;

@@ -19,11 +19,11 @@
 //
 // Locking (plan-table flag 3): Pllir takes the lock in one step with
 // omnilib's LockPosition and checks its answer. A position that another user
-// holds is not taken over: the lock message, the clean-up and the chain
-// "STAPEL" end the program. A project folder that cannot be used, a number
-// outside the plan (no lock is made for it) and a lock that cannot be taken
-// (a write-protected folder, a full disk) are reported as what they are and
-// end the program as a failure. A lock this run took is given back by the
+// holds is not taken over: the lock message, the clean-up and the start of
+// "STAPEL" (the batch goes on), then the end as a failure. A project folder
+// that cannot be used, a number outside the plan (no lock is made for it)
+// and a lock that cannot be taken (a write-protected folder, a full disk)
+// are reported as what they are and end the program as a failure. A lock this run took is given back by the
 // hand-back, or at the end of a run that ends without one, so that a failed
 // run leaves no lock behind.
 //
@@ -92,7 +92,8 @@ void release_taken_lock();
 struct HandoverHooks {
     // The screen clean-up before the program ends (default: Endmsk).
     std::function<void()> endmsk;
-    // Ends the program by starting the next one (default: Chai30).
+    // Starts the next program after a refused take-over (default: Chaist;
+    // the run then ends as a failure).
     std::function<void(std::string_view command)> chain;
     // Shows a text in the sunken name field of the status line, row 25
     // columns 27 to 69 (default: Lmtief there).

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <system_error>
 
@@ -559,18 +560,23 @@ InstallStatus position_create(int32_t project, std::string_view name, std::strin
 
 namespace {
 
-// The batch mode of the next program start, in "stapcom".
-InstallStatus set_start_batch_mode(int32_t mode) {
+// Reads "stapcom", lets `change` change its fields and writes it back.
+InstallStatus change_stapcom(const std::function<void(BatchControl&)>& change) {
     const fs::path stapcom = dos_to_linux(std::string(kProgramFolder) + "stapcom");
     BatchControl b;
     if (open_unit(unit_step_files, stapcom, OpenStatus::Old, Form::Formatted, Access::Sequential, 0) != 0 ||
         Lstapcom(b, unit_step_files) != 0)
         return failed("Die Stapelsteuerung stapcom kann nicht gelesen werden.");
-    b.batch_mode = mode;
+    change(b);
     if (open_unit(unit_step_files, stapcom, OpenStatus::Old, Form::Formatted, Access::Sequential, 0) != 0 ||
         Sstapcom(b, unit_step_files) != 0)
         return failed("Die Stapelsteuerung stapcom kann nicht geschrieben werden.");
     return {install_ok, ""};
+}
+
+// The batch mode of the next program start, in "stapcom".
+InstallStatus set_start_batch_mode(int32_t mode) {
+    return change_stapcom([mode](BatchControl& b) { b.batch_mode = mode; });
 }
 
 }  // namespace
@@ -600,6 +606,37 @@ InstallStatus position_new_request(std::string_view name, std::string& argument)
     return {install_ok, ""};
 }
 
+// The hand-over of position `number` from its plan record as KALON1 writes
+// it for a position it opens or hands to a batch run; the position path is
+// the program that wrote it (blank: the manager). The I/O status.
+static int32_t write_handover_of(int32_t number, const PlanRecord& rec, std::string_view position_path) {
+    COMPOS p;
+    p.number = number;
+    p.handed_on = 1;
+    p.name = Text<16>(rec.slice(346, 361));
+    p.file_flags = Text<20>(rec.slice(1, 20));
+    for (std::size_t k = 0; k < 15; ++k) p.ints[k] = field_int(rec.slice(21 + 5 * k, 25 + 5 * k));
+    p.title1 = Text<50>(rec.slice(246, 295));
+    p.title2 = Text<50>(rec.slice(296, 345));
+    p.text34 = Text<34>(rec.slice(367, 400));
+    p.type = Text<5>(rec.slice(362, 366));
+    p.type_index = 1;
+    p.version = program_version(p.type);
+    Text<14> f1, f2, f3;
+    Posnsr(number, 1, f1);
+    Posnsr(number, 2, f2);
+    Posnsr(number, 3, f3);
+    p.file1_name = f1;
+    p.names14 = {f3, f2, Text<14>(f1.slice(1, 8))};
+    Text<30> long_name;
+    int32_t status = 0;
+    Prbezl(unit_program_names, p.type, long_name, status);
+    p.program_title = Text<50>(long_name.view());
+    p.position_path = Text<80>(position_path);
+    p.position_path_len = std::max<int32_t>(1, static_cast<int32_t>(position_path.size()));
+    return handover_write(unit_handover, p, kPlanPath);
+}
+
 InstallStatus position_handover(std::string_view name, int32_t& number) {
     number = 0;
     if (!install_present()) return refused("Hier liegt keine Installation (zuerst: rzman init).");
@@ -622,35 +659,33 @@ InstallStatus position_handover(std::string_view name, int32_t& number) {
     Plnfre(2);
     if (number == 0) return refused("Die Position " + std::string(name) + " ist nicht vorhanden.");
 
-    // The hand-over as KALON1's menu writes it for a position it opens.
-    COMPOS p;
-    p.number = number;
-    p.handed_on = 1;
-    p.name = wanted;
-    p.file_flags = Text<20>(rec.slice(1, 20));
-    for (std::size_t k = 0; k < 15; ++k) p.ints[k] = field_int(rec.slice(21 + 5 * k, 25 + 5 * k));
-    p.title1 = Text<50>(rec.slice(246, 295));
-    p.title2 = Text<50>(rec.slice(296, 345));
-    p.text34 = Text<34>(rec.slice(367, 400));
-    p.type = Text<5>(rec.slice(362, 366));
-    p.type_index = 1;
-    p.version = program_version(p.type);
-    Text<14> f1, f2, f3;
-    Posnsr(number, 1, f1);
-    Posnsr(number, 2, f2);
-    Posnsr(number, 3, f3);
-    p.file1_name = f1;
-    p.names14 = {f3, f2, Text<14>(f1.slice(1, 8))};
-    Text<30> long_name;
-    int32_t status = 0;
-    Prbezl(unit_program_names, p.type, long_name, status);
-    p.program_title = Text<50>(long_name.view());
-    p.position_path_len = 1;
-    const int32_t io = handover_write(unit_handover, p, kPlanPath);
+    const int32_t io = write_handover_of(number, rec, "");
     if (io != 0) return failed("Die Übergabedatei arbi kann nicht geschrieben werden.");
     // The program opens the position: batch mode 0 in "stapcom", whatever
     // a program left there when it ended (1 would ask for a new position,
     // 5 for a listing).
     if (auto st = set_start_batch_mode(0); !st.ok()) return st;
     return {install_ok, "Position " + std::to_string(number) + " \"" + std::string(name) + "\" übergeben."};
+}
+
+InstallStatus position_handover_batch(int32_t number) {
+    if (!install_present()) return refused("Hier liegt keine Installation (zuerst: rzman init).");
+    const int32_t project = project_current();
+    if (project == 0) return refused("Es ist kein Projekt eingestellt (rzman use).");
+    if (auto s = load_plan(project, 2); !s.ok()) return s;
+    const PlanRecord* r = plan_record(number);
+    const bool there = r != nullptr && !record_free(*r);
+    const PlanRecord rec = there ? *r : PlanRecord();
+    Plnfre(2);
+    if (!there) return refused("Die Position " + std::to_string(number) + " ist nicht vorhanden.");
+    if (write_handover_of(number, rec, "KALON1.EXE") != 0)
+        return failed("Die Übergabedatei arbi kann nicht geschrieben werden.");
+    // The batch control file names the position the run goes on with.
+    if (auto st = change_stapcom([number, &rec](BatchControl& b) {
+            b.position_number = number;
+            b.position_name = Text<16>(rec.slice(346, 361));
+        });
+        !st.ok())
+        return st;
+    return {install_ok, "Position " + std::to_string(number) + " \"" + to_utf8(rec.slice(346, 361)) + "\" übergeben."};
 }

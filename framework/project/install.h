@@ -132,6 +132,11 @@ InstallStatus position_create(int32_t project, std::string_view name, std::strin
 // number: the position's number.
 InstallStatus position_handover(std::string_view name, int32_t& number);
 
+// The same for position `number` as KALON1's batch run hands a position
+// on (position path "KALON1.EXE"); "stapcom" names it as the position of
+// the run (its number and name; the other lines stay).
+InstallStatus position_handover_batch(int32_t number);
+
 // The request for a new position, as the project manager makes it before it
 // starts a program to make one: batch mode 1 in "stapcom". name (UTF-8,
 // blank: none proposed) must be free in the current project; argument: the

@@ -24,27 +24,16 @@
 #include "programs/kalon1/mask.h"
 #include "programs/thermal/ttkonv.h"
 #include "programs/thermal_screen/klnpom.h"
+#include "programs/thermal_screen/program_header.h"
 #include "Forwin/menu.h"
 #include "platform/qwin/shell.h"
 
 ProgramHeader kalon1_header() {
-    ProgramHeader h;
-    h.print_a = 16;
-    h.list_unit = 10;
-    h.print_b = 0;
-    h.print_c = 0;
-    h.print_d = 16;
-    h.program_number = Text<5>("Q.407");
+    ProgramHeader h = thermal_program_header();
     h.program_table[0] = Text<12>("KALON1.EXE");
     h.program_table[1] = Text<12>("KALON2.EXE");
-    h.title = Text<50>(utf8_to_dos("WÄRMESCHUTZNACHWEIS WSVO '95"));
-    h.action_length = 7;
-    h.action_word = Text<7>("RECHNEN");
     h.version = Text<5>("4.50a");
-    h.date = Text<10>("21.12.1992");
     for (Text<5>& t : h.program_types) t = Text<5>("Q.407");
-    h.start_mode = 0;
-    h.long_name_flag = 2;
     return h;
 }
 

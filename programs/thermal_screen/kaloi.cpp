@@ -713,7 +713,7 @@ void Kaloi1(const int32_t& /*list_flag*/, int32_t& status) {
     closing_notes(w);
 }
 
-void Kaloi(const int32_t& list_flag, int32_t& status) {
+void kaloi_load(int32_t& status) {
     status = 0;
     const int32_t unit = unit_step_files;
     int32_t flag = 0;
@@ -721,11 +721,17 @@ void Kaloi(const int32_t& list_flag, int32_t& status) {
     int32_t load = 0;
     load_work_file_or_new(unit, load);
     Closan(unit, flag);
-    if (load != 0) {
-        status = kKaloiRefused;
-        return;
-    }
+    if (load != 0) status = kKaloiRefused;
+}
 
+void Kaloi(const int32_t& list_flag, int32_t& status) {
+    kaloi_load(status);
+    if (status != 0) return;
+    kaloi_write(list_flag, status);
+}
+
+void kaloi_write(const int32_t& list_flag, int32_t& status) {
+    status = 0;
     Writer w(status);
     rdmsk(kalo.mask_file(2), 10);
     const Line title = msktxt(1);

@@ -36,6 +36,12 @@ inline constexpr int32_t kKaloiRefused = 6480;
 // otherwise the first failed write, or 0. The list flag is handed on and
 // not used.
 void Kaloi(const int32_t& list_flag, int32_t& status);
+// Kaloi in its two halves, for a caller that works on the loaded data
+// before it is listed: the load (status 0 or kKaloiRefused, KALO as Kaloi
+// leaves it), and the listing of KALO as it stands (status: the first failed
+// write, or 0).
+void kaloi_load(int32_t& status);
+void kaloi_write(const int32_t& list_flag, int32_t& status);
 
 // Writes the body of the listing from KALO as it stands. status: the first
 // failed write, or 0.

@@ -4,13 +4,16 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <chrono>
 #include <thread>
+#include <tuple>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -35,13 +38,13 @@ const fs::path kStrokeFontTool = fs::path(SKD_BUILD_DIR) / "tools" / "strokefont
 
 // The input steps of a new position, from the component list on: a wall of
 // 10 cm mineral wool typed into the list and its layer editor, the list
-// left; one envelope surface of 100 m² of that wall, the volume sheet that
+// left; one envelope surface "FLAECHE NORD" of 100 m² of that wall, the volume sheet that
 // leaving asks for with 300 m³ given; the print options passed.
 const std::string kNewInput =
     "text AUSSENWAND\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n"
     "text Mineralwolle\nkey Enter\ntext 30\nkey Enter\ntext 0.04\nkey Enter\ntext 10\nkey Enter\nkey PgDn\nkey PgDn\n"
     "key PgDn\nkey PgDn\n"
-    "text \"WAND NORD\"\nkey Enter\nkey Enter\nkey Enter\nkey Enter\ntext 100\nkey Enter\nkey PgDn\nkey PgDn\n"
+    "text \"FLAECHE NORD\"\nkey Enter\nkey Enter\nkey Enter\nkey Enter\ntext 100\nkey Enter\nkey PgDn\nkey PgDn\n"
     "key Enter\ntext Volumen\nkey Enter\ntext 300\nkey Enter\nkey PgDn\nkey PgDn\n"
     "key PgDn\n";
 // The same steps over a position that has its input: the list, the envelope
@@ -400,7 +403,7 @@ TEST_F(ToolRun, Kalon1MakesStoresAndListsAPosition) {
     EXPECT_NE(out.find("Eingabedaten Wärmeschutz"), std::string::npos) << out;
     // The wall with its layer, the surface and the volume typed in.
     EXPECT_NE(out.find(" 1 - Mineralwolle                   30        .040  10.00  2.500"), std::string::npos) << out;
-    EXPECT_NE(out.find(" 01 WAND NORD      AUSSENWAND              Wand         N   100.00"), std::string::npos) << out;
+    EXPECT_NE(out.find(" 01 FLAECHE NORD   AUSSENWAND              Wand         N   100.00"), std::string::npos) << out;
     EXPECT_NE(out.find(" 01                     direkt                              300.00"), std::string::npos) << out;
 
     // Started on the position: the resume screen, 4 saves, the position is
@@ -1183,6 +1186,402 @@ TEST_F(ToolRun, Staybar1CalculatesABracingPosition) {
     EXPECT_NE(empty.find("96  Die Eingabedatei"), std::string::npos) << empty;
     EXPECT_EQ(empty.find("V1  ="), std::string::npos);
     for (const char* v : {"SKD_SHELL", "SKD_MISSING"}) unsetenv(v);
+}
+
+}  // namespace
+
+namespace {
+
+// A form-sheet data file as KALON2 writes it for the stored wall: its first
+// line, then the blocks with the position's values (the wall's 100 m² of
+// k .375, the volume of 300 m³).
+bool is_form_sheet_file(const std::string& bytes) {
+    return bytes.rfind("Formbl\xE4ter f\xFCr Programm ROZO 95\r\n## 3 Formblaettertyp\r\n", 0) == 0 &&
+           bytes.find("  1 FLAECHE NORD       100.000        .375") != std::string::npos &&
+           bytes.find("## 1 Formblaettertyp\r\nWAND NORD") != std::string::npos &&
+           bytes.find("    300.000\r\n") != std::string::npos;
+}
+
+// KALON2 on a position that KALON1 made and stored, through the manager's
+// start; the programs of the chain from the build's folder.
+class Kalon2Run : public Kalon1Run {
+protected:
+    void SetUp() override {
+        Kalon1Run::SetUp();
+        make_position("WAND NORD");
+        spit(dir_ / "script.txt", "");
+    }
+
+    Ran kalon2() { return rzman({"start", root_, "KALON2.EXE", "WAND NORD"}); }
+    // The names of the plan folder's files that a run must not leave: locks
+    // and the files written beside the listing and the ".300" file.
+    std::string leftovers() const {
+        std::string s;
+        for (const auto& e : fs::directory_iterator(plan())) {
+            const std::string n = e.path().filename().string();
+            if (n.ends_with(".tmp") || n.ends_with(".lck")) s += n + " ";
+        }
+        return s;
+    }
+    // Waits up to 5 s for the editor's words on the shared output.
+    std::string editor_output(const std::string& wanted) const {
+        std::string out = slurp(dir_ / "out");
+        for (int i = 0; i < 100 && out.find(wanted) == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            out = slurp(dir_ / "out");
+        }
+        return out;
+    }
+    // Header word k of data file 001 := v (record 1 begins after the file's
+    // first byte, in segments of 128 bytes between two length bytes).
+    void set_word(std::size_t k, int32_t v) const {
+        std::string f = slurp(plan() / "dat0001.001");
+        ASSERT_GT(f.size(), 400u);
+        const std::size_t data = (k - 1) * 4;
+        const std::size_t at = 1 + data / 128 * 130 + 1 + data % 128;
+        for (std::size_t b = 0; b < 4; ++b) f[at + b] = static_cast<char>((v >> (8 * b)) & 0xFF);
+        spit(plan() / "dat0001.001", f);
+    }
+    // Header word 90 is the file version.
+    void set_version(int32_t v) const { set_word(90, v); }
+};
+
+// KALON2 started alone on a position, without a batch list: the window
+// shows without a count, the listing and the form-sheet data file are
+// written, the position is marked calculated with its titles kept, handed
+// back without a lock, and the editor opens the listing.
+TEST_F(Kalon2Run, AloneWithoutABatchListListsMarksAndChainsToTheEditor) {
+    ASSERT_FALSE(fs::exists(work() / "stap"));
+    const std::string titles = record(1, 246, 345);
+    const Ran r = kalon2();
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("KALON2.EXE beendet (Status 0)"), std::string::npos) << r.out;
+    EXPECT_NE(editor_output("POS.: WAND NORD").find("POS.: WAND NORD"), std::string::npos) << slurp(dir_ / "out");
+
+    EXPECT_NE(slurp(plan() / "dat0001.003").find("WAND NORD"), std::string::npos);
+    EXPECT_TRUE(is_form_sheet_file(slurp(plan() / "dat0001.300"))) << slurp(plan() / "dat0001.300");
+    EXPECT_EQ(record(1, 3, 3), "1");
+    EXPECT_EQ(record(1, 246, 345), titles);
+    // The output-file counter as the listing left it: one drawing, the
+    // sketch of the wall.
+    EXPECT_EQ(integer(1, 1), "    1");
+    EXPECT_TRUE(fs::exists(plan() / "dat0001.101"));
+    EXPECT_EQ(line(work() / "arbi", 19).substr(0, 10), "STAPEL.EXE");
+    EXPECT_EQ(leftovers(), "");
+    EXPECT_EQ(missing(), "");
+    EXPECT_NE(screens().find("KLNMAS.MSK"), std::string::npos) << screens();
+
+    // A second run replaces both files; it never appends.
+    const std::string listing = slurp(plan() / "dat0001.003"), form = slurp(plan() / "dat0001.300");
+    spit(plan() / "dat0001.300", "alter Formblattdatensatz\r\n");
+    ASSERT_EQ(kalon2().status, 0);
+    EXPECT_EQ(slurp(plan() / "dat0001.300"), form);
+    EXPECT_EQ(slurp(plan() / "dat0001.003").size(), listing.size());
+    EXPECT_EQ(leftovers(), "");
+}
+
+// A work file of version 10: message -135 (its text is there: the missing
+// record stays empty), then the chain "KALON0", which is not there, so the
+// run ends as a failure; listing, ".300" file and plan stay as they were,
+// and the lock is given back.
+TEST_F(Kalon2Run, AWorkFileOlderThanVersion11IsRefusedWithItsMessage) {
+    set_version(10);
+    spit(plan() / "dat0001.003", "alte Liste\r\n");
+    spit(plan() / "dat0001.300", "alt\r\n");
+    const std::string plann = slurp(plan() / "PLANN");
+    // Boxes and dialogs on the error stream.
+    setenv("SKD_SHELL", "terminal", 1);
+    const Ran r = kalon2();
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("KALON2.EXE beendet (Status 1)"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("KALON0"), std::string::npos) << r.err;
+    EXPECT_EQ(slurp(plan() / "dat0001.003"), "alte Liste\r\n");
+    EXPECT_EQ(slurp(plan() / "dat0001.300"), "alt\r\n");
+    EXPECT_EQ(slurp(plan() / "PLANN"), plann);
+    EXPECT_EQ(leftovers(), "");
+    EXPECT_EQ(missing(), "");
+}
+
+// Every work file KALON2 cannot list ends the same way, whatever "arb1"
+// held before: the message, no listing, the ".300" file and the plan
+// untouched, no lock, a failure.
+TEST_F(Kalon2Run, AWorkFileThatCannotBeListedEndsTheRunUntouched) {
+    const std::string stored = slurp(plan() / "dat0001.001");
+    struct Case {
+        const char* what;
+        std::string data;  // data file 001; "-" for none
+    };
+    const Case cases[] = {
+        {"no data file 001", "-"},
+        {"an empty one", ""},
+        {"one cut inside record 1", stored.substr(0, 300)},
+        {"one that is no work file", "kein Arbeitsdatensatz"},
+        {"version 13", "13"},
+        {"version -1", "-1"},
+        // Refused by the loader once the listing is begun: the old one stays.
+        {"51 components", "w1=51"},
+        // Not taken over: the lock stays the other user's.
+        {"held by another user", "lock"},
+    };
+    for (const Case& c : cases) {
+        if (c.data == "-") {
+            fs::remove(plan() / "dat0001.001");
+        } else if (c.data == "13" || c.data == "-1") {
+            spit(plan() / "dat0001.001", stored);
+            set_version(std::stoi(c.data));
+        } else if (c.data == "w1=51") {
+            spit(plan() / "dat0001.001", stored);
+            set_word(1, 51);
+        } else if (c.data == "lock") {
+            spit(plan() / "dat0001.001", stored);
+            spit(plan() / "lock0001.lck", "anderer\n");
+        } else {
+            spit(plan() / "dat0001.001", c.data);
+        }
+        // What another position left in the work file.
+        spit(work() / "arb1", stored);
+        spit(plan() / "dat0001.003", "alte Liste\r\n");
+        spit(plan() / "dat0001.300", "alt\r\n");
+        const std::string plann = slurp(plan() / "PLANN");
+        const Ran r = kalon2();
+        EXPECT_EQ(r.status, 1) << c.what << ": " << r.out << r.err;
+        EXPECT_EQ(slurp(plan() / "dat0001.003"), "alte Liste\r\n") << c.what;
+        EXPECT_EQ(slurp(plan() / "dat0001.300"), "alt\r\n") << c.what;
+        EXPECT_EQ(slurp(plan() / "PLANN"), plann) << c.what;
+        if (c.data == "lock") {
+            EXPECT_EQ(slurp(plan() / "lock0001.lck"), "anderer\n");
+            fs::remove(plan() / "lock0001.lck");
+        }
+        EXPECT_EQ(leftovers(), "") << c.what;
+    }
+    EXPECT_EQ(missing(), "");
+}
+
+// A batch run over three listed positions in output mode 2: KALON2 chains
+// to the batch program after each, which goes on with the next record of
+// the list until none is left. The middle position has no data file 001:
+// it is refused with nothing written or marked, and the batch goes on; the
+// third position's listing holds only its own data.
+TEST_F(Kalon2Run, ABatchRunGoesOnPastARefusedPosition) {
+    make_position("MITTE");
+    make_position("DACH");
+    spit(dir_ / "script.txt", "");
+    fs::remove(plan() / "dat0002.001");
+    const std::string mark2 = record(2, 3, 3);
+    // The batch list as KALON1's batch run begins it, with two more
+    // positions to go.
+    std::string stap;
+    for (const auto& [name, number, state] : {std::tuple{"WAND NORD", "   1", "   0"}, {"MITTE", "   2", "    "},
+                                              {"DACH", "   3", "    "}})
+        stap += (std::string(name) + std::string(16, ' ')).substr(0, 16) + "Q.407" + number + state +
+                std::string(6, ' ') + std::string(1, '\0');
+    for (int i = 4; i <= 60; ++i) stap += std::string(25, 'x') + std::string(11, ' ');
+    spit(work() / "stap", stap);
+    // Output mode 2 (print parameter 3, line 4 of "stapcom").
+    std::string control = slurp(stapcom());
+    std::size_t at = 0;
+    for (int l = 1; l < 4; ++l) at = control.find('\n', at) + 1;
+    control.replace(at, 14, "2" + std::string(13, ' '));
+    spit(stapcom(), control);
+
+    const Ran r = kalon2();
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string out = editor_output("STAPEL: Alle Positionen");
+    EXPECT_NE(out.find("STAPEL: Alle Positionen der Stapelliste sind berechnet."), std::string::npos) << out;
+    EXPECT_NE(out.find("Position 2 \"MITTE\" wird berechnet"), std::string::npos) << out;
+    EXPECT_NE(out.find("Position 3 \"DACH\" wird berechnet"), std::string::npos) << out;
+
+    for (const char* f : {"dat0001.003", "dat0001.300", "dat0003.003", "dat0003.300"})
+        EXPECT_TRUE(fs::exists(plan() / f)) << f;
+    EXPECT_FALSE(fs::exists(plan() / "dat0002.003"));
+    EXPECT_FALSE(fs::exists(plan() / "dat0002.300"));
+    EXPECT_EQ(record(1, 3, 3), "1");
+    EXPECT_EQ(record(2, 3, 3), mark2);
+    EXPECT_EQ(record(3, 3, 3), "1");
+    const std::string third = slurp(plan() / "dat0003.003");
+    EXPECT_NE(third.find("DACH"), std::string::npos);
+    EXPECT_EQ(third.find("WAND NORD"), std::string::npos);
+    EXPECT_EQ(third.find("MITTE"), std::string::npos);
+    // Every record of the list is marked done.
+    const std::string list = slurp(work() / "stap");
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(list.substr(k * 36 + 25, 4), "   0") << k;
+    EXPECT_EQ(line(work() / "arbi", 9).substr(0, 4), "DACH");
+    EXPECT_EQ(leftovers(), "");
+    EXPECT_EQ(missing(), "");
+}
+
+// KALON1's batch run on the stored position chains to KALON2, which lists
+// it and chains on: in run mode 2 to the editor on the listing, in run mode
+// 0 (output mode 2) to the batch program, which finds no further position.
+TEST_F(Kalon2Run, KalonOnesBatchRunChainsThroughKalon2) {
+    struct Case {
+        const char* what;
+        const char* mode_key;  // the run-mode button's hot key; none: mode 2
+        const char* last_words;
+    };
+    const Case cases[] = {
+        {"run mode 2", "", "POS.: WAND NORD"},
+        {"run mode 0", "key alt+1\n", "STAPEL: Alle Positionen der Stapelliste sind berechnet."},
+    };
+    for (const Case& c : cases) {
+        fs::remove(plan() / "dat0001.003");
+        fs::remove(plan() / "dat0001.300");
+        const Ran r = kalon1("text 3\nkey Enter\n" + std::string(c.mode_key) + "text \"WAND NORD\"\nkey Enter\nkey Enter\n");
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.out << r.err;
+        const std::string out = editor_output(c.last_words);
+        EXPECT_NE(out.find(c.last_words), std::string::npos) << c.what << ": " << out;
+        EXPECT_NE(slurp(plan() / "dat0001.003").find("WAND NORD"), std::string::npos) << c.what;
+        EXPECT_TRUE(is_form_sheet_file(slurp(plan() / "dat0001.300"))) << c.what;
+        EXPECT_EQ(record(1, 3, 3), "1") << c.what;
+        EXPECT_EQ(line(work() / "arbi", 19).substr(0, 10), "STAPEL.EXE") << c.what;
+        EXPECT_EQ(leftovers(), "") << c.what;
+    }
+    EXPECT_EQ(missing(), "");
+}
+
+// A hand-over file whose third name is no data-file stem of the position
+// names no form-sheet data file: it is refused as broken before anything is
+// fetched or written.
+TEST_F(Kalon2Run, AHandOverWithoutADataFileStemIsRefused) {
+    ASSERT_EQ(kalon2().status, 0);
+    const std::string listing = slurp(plan() / "dat0001.003"), form = slurp(plan() / "dat0001.300");
+    const std::string arbi = slurp(work() / "arbi");
+    setenv("SKD_SHELL", "terminal", 1);
+    setenv("SKD_ROOT", root_.c_str(), 1);
+    for (const char* third : {"xyz", "..\\dat0001.", "dat00*1.", "DAT0001.", ""}) {
+        std::string changed;
+        std::size_t at = 0;
+        for (int l = 1; at < arbi.size(); ++l) {
+            const std::size_t end = arbi.find("\r\n", at);
+            std::string text = arbi.substr(at, end - at);
+            if (l == 17) text = (std::string(third) + std::string(14, ' ')).substr(0, 14);
+            changed += text + "\r\n";
+            at = end + 2;
+        }
+        spit(work() / "arbi", changed);
+        const Ran r = run(fs::path(SKD_BUILD_DIR) / "bin" / "kalon2", {});
+        EXPECT_EQ(r.status, 1) << third << ": " << r.err;
+        EXPECT_NE(r.err.find("beschädigt"), std::string::npos) << third << ": " << r.err;
+        EXPECT_EQ(slurp(plan() / "dat0001.003"), listing) << third;
+        EXPECT_EQ(slurp(plan() / "dat0001.300"), form) << third;
+        EXPECT_EQ(leftovers(), "") << third;
+    }
+    unsetenv("SKD_ROOT");
+    EXPECT_EQ(missing(), "");
+}
+
+// A disk that fills while the listing is written (a file-size limit below
+// the listing's size, above every other file of the run): the write fails,
+// the run says so and ends as a failure, and the old listing and ".300"
+// file stay, the position is not marked, the lock is given back.
+TEST_F(Kalon2Run, AFullDiskDuringTheListingKeepsTheOldFiles) {
+    ASSERT_EQ(kalon2().status, 0);
+    const std::size_t listing_size = fs::file_size(plan() / "dat0001.003");
+    ASSERT_GT(listing_size, fs::file_size(plan() / "dat0001.001") + 100);
+    spit(plan() / "dat0001.003", "alte Liste\r\n");
+    spit(plan() / "dat0001.300", "alt\r\n");
+    std::string plann = slurp(plan() / "PLANN");
+    plann[2] = '0';  // mark 3 cleared
+    spit(plan() / "PLANN", plann);
+    setenv("SKD_SHELL", "terminal", 1);
+    const rlim_t limit = static_cast<rlim_t>(listing_size - 50);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const rlimit l{limit, limit};
+        std::signal(SIGXFSZ, SIG_IGN);
+        const int fd = ::open((dir_ / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (::setrlimit(RLIMIT_FSIZE, &l) != 0 || fd < 0 || ::dup2(fd, 2) < 0 || ::dup2(fd, 1) < 0) _exit(92);
+        execl(kRzman.c_str(), kRzman.c_str(), "start", root_.c_str(), "KALON2.EXE", "WAND NORD", nullptr);
+        _exit(93);
+    }
+    EXPECT_EQ(status_of(pid), 1) << slurp(dir_ / "err");
+    EXPECT_NE(slurp(dir_ / "err").find("konnte nicht geschrieben werden"), std::string::npos) << slurp(dir_ / "err");
+    EXPECT_EQ(slurp(plan() / "dat0001.003"), "alte Liste\r\n");
+    EXPECT_EQ(slurp(plan() / "dat0001.300"), "alt\r\n");
+    EXPECT_EQ(slurp(plan() / "PLANN"), plann);
+    EXPECT_EQ(leftovers(), "");
+}
+
+// The batch program's stand-in on batch lists it cannot go on with: it says
+// why and ends, and starts nothing; a list whose positions are all done
+// ends the batch with 0.
+TEST_F(Kalon2Run, TheBatchProgramOnListsWithoutANextPosition) {
+    const std::string free_rec = std::string(25, 'x') + std::string(11, ' ');
+    const auto rec = [](const std::string& number, const std::string& state) {
+        return std::string("WAND NORD       Q.407") + number + state + std::string(6, ' ') + std::string(1, '\0');
+    };
+    struct Case {
+        const char* what;
+        std::string list;  // "-": none
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"no list", "-", 1, "Die Stapelliste stap fehlt"},
+        {"every position done", rec("   1", "   0") + free_rec, 0, "Alle Positionen der Stapelliste sind berechnet"},
+        {"an empty list", "", 0, "Alle Positionen der Stapelliste sind berechnet"},
+        {"only free records", free_rec + free_rec, 0, "Alle Positionen der Stapelliste sind berechnet"},
+        {"a cut record after the done one", rec("   1", "   0") + "WAND", 0, "Alle Positionen"},
+        {"a record without a number", rec("  x1", "    "), 1, "keine Positionsnummer"},
+    };
+    setenv("SKD_SHELL", "terminal", 1);
+    setenv("SKD_ROOT", root_.c_str(), 1);
+    const std::string arbi = slurp(work() / "arbi");
+    for (const Case& c : cases) {
+        if (c.list == "-") {
+            fs::remove(work() / "stap");
+        } else {
+            spit(work() / "stap", c.list);
+        }
+        const Ran r = run(fs::path(SKD_BUILD_DIR) / "bin" / "stapel", {});
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find(c.said), std::string::npos) << c.what << ": " << r.out << r.err;
+        EXPECT_EQ(slurp(work() / "arbi"), arbi) << c.what;
+    }
+    unsetenv("SKD_ROOT");
+}
+
+// In the program window KALON2 cleans the screen up before it chains, so
+// the window closes by itself and the run ends; without the clean-up the
+// window would ask before closing and the run would wait for the user.
+TEST_F(Kalon2Run, InTheWindowTheRunEndsWithoutAQuestion) {
+    const fs::path run_dir = dir_ / "run-qt";
+    fs::create_directories(run_dir);
+    fs::permissions(run_dir, fs::perms::owner_all);
+    // Under the leak checker, what the system libraries keep for the process
+    // is left alone, as in the window's own tests.
+    const fs::path leaks = fs::path(SKD_FIXTURES) / ".." / "platform" / "qt" / "lsan.supp";
+    const Ran r = run("/usr/bin/timeout",
+                      {"-k", "5", "40", "xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "env",
+                       "XDG_RUNTIME_DIR=" + run_dir.string(), "QT_QPA_PLATFORM=xcb", "SKD_SHELL=qt",
+                       "LSAN_OPTIONS=suppressions=" + leaks.string() + ":print_suppressions=0", kRzman.string(),
+                       "start", root_, "KALON2.EXE", "WAND NORD"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("KALON2.EXE beendet (Status 0)"), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(record(1, 3, 3), "1");
+}
+
+// The plan record keeps the titles it holds, whatever form the hand-over
+// file gives them (a title cut at a control character reads back with a
+// "." in column 50).
+TEST_F(Kalon2Run, ThePlanRecordKeepsItsTitles) {
+    std::string plann = slurp(plan() / "PLANN");
+    plann.replace(245, 50, (std::string("Einfamilienhaus") + std::string(50, ' ')).substr(0, 50));
+    spit(plan() / "PLANN", plann);
+    ASSERT_EQ(kalon2().status, 0);
+    const std::string titles = record(1, 246, 345);
+    ASSERT_EQ(titles.substr(0, 15), "Einfamilienhaus");
+    std::string arbi = slurp(work() / "arbi");
+    const std::size_t at = arbi.find("Einfamilienhaus");
+    ASSERT_NE(at, std::string::npos);
+    arbi[at + 15] = '\x01';
+    spit(work() / "arbi", arbi);
+    setenv("SKD_ROOT", root_.c_str(), 1);
+    const Ran r = run(fs::path(SKD_BUILD_DIR) / "bin" / "kalon2", {});
+    unsetenv("SKD_ROOT");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(record(1, 246, 345), titles);
+    EXPECT_EQ(record(1, 3, 3), "1");
 }
 
 }  // namespace

@@ -457,7 +457,8 @@ TEST_F(BatchTest, ProgressWindowShowsTheShareDone) {
     EXPECT_TRUE(screen.has("sunken 11,32,27 [ " + pad("Schritt 1", 25) + " ]"));
     EXPECT_TRUE(screen.has("window 15,9,5,62"));
     EXPECT_TRUE(screen.has("label 16,29 [ Berechnete Positionen ]"));
-    EXPECT_TRUE(screen.has("text 18,11,58 [0%" + std::string(54, ' ') + "100%]"));
+    // The scale fits its 58 cells whole: "100%" ends in cell 58.
+    EXPECT_TRUE(screen.has("text 18,11,58 [0%" + std::string(52, ' ') + "100%]"));
     // 30 percent: 15 cells from column 14 (pixels 104 to 223 on the 640 by
     // 350 grid), eight lines above the bottom of row 18 (pixel 251).
     EXPECT_EQ(screen.count("line "), 8u);
@@ -525,15 +526,20 @@ TEST_F(BatchTest, ProgressWindowCases) {
     EXPECT_EQ(screen.calls.size(), 2u);
 }
 
-// An interactive run has no batch list: the window shows, with no share.
-TEST_F(BatchTest, ProgressWindowWithoutBatchListCountsNone) {
+// A program started alone has no batch list: the window shows with the
+// position's name and the texts, without a share or bar, and the run goes on.
+TEST_F(BatchTest, ProgressWindowWithoutBatchListShowsTheWindowWithoutACount) {
     RecordingScreen screen;
     set_batch_window_screen(&screen);
+    set_batch_position_name_source([] { return Text<16>("WAND NORD"); });
     EXPECT_NO_THROW(Berwin("t1", "t2"));
-    EXPECT_EQ(batch_progress.used, 0);
-    EXPECT_EQ(batch_progress.percent, 0);
-    EXPECT_TRUE(screen.has("sunken 10,32,27 [ " + pad("t1", 25) + " ]"));
     EXPECT_EQ(find_unit(1), nullptr);
+    EXPECT_EQ(batch_progress.percent, 0);
+    EXPECT_TRUE(screen.has("window 5,19,8,42"));
+    EXPECT_TRUE(screen.has("sunken 8,32,18 [ " + pad("WAND NORD", 16) + " ]"));
+    EXPECT_EQ(screen.count("window"), 1u);
+    EXPECT_EQ(screen.count("line "), 0u);
+    EXPECT_EQ(omni_.count("Error_Message_Openan"), 0u);
 }
 
 TEST_F(BatchTest, ConfigurationLines) {

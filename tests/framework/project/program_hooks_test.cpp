@@ -157,6 +157,9 @@ TEST_F(ProgramHooksTest, ProgressWindowDrawsOnTheMaskScreen) {
     EXPECT_EQ(cells(8, 33, 16), "HAUS-1          ");
     EXPECT_EQ(cells(10, 37, 17), "Berechnung laeuft");
     EXPECT_EQ(cells(16, 30, 21), "Berechnete Positionen");
+    // The scale stands whole on either side of the bar, inside the window.
+    EXPECT_EQ(cells(18, 11, 2), "0%");
+    EXPECT_EQ(cells(18, 65, 4), "100%");
 }
 
 // With locking on, the take-over shows the position in the name field of
