@@ -1,4 +1,4 @@
-#include "programs/kalon1/rdpull.h"
+#include "programs/thermal_screen/rdpull.h"
 
 #include <algorithm>
 #include <cstddef>
