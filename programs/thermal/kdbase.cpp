@@ -713,10 +713,10 @@ void copy_entry_to_row(const ComponentEntry& entry, ComponentKind kind, int32_t 
     }
 }
 
-int32_t delete_entry(std::string_view folder, ComponentKind kind, int32_t s) {
-    PairLock lock;
-    PairBytes pair;
-    if (const int32_t st = open_for_writing(folder, kind, false, lock, pair); st != 0) return st;
+namespace {
+
+// The delete of index record s on a pair read under the writer's lock.
+int32_t delete_locked(std::string_view folder, ComponentKind kind, const PairBytes& pair, int32_t s) {
     const int32_t n = count_of(pair);
     if (s < 2 || s > n + 1) return kMsgBadData;
 
@@ -762,6 +762,29 @@ int32_t delete_entry(std::string_view folder, ComponentKind kind, int32_t s) {
         }
     }
     return finish_delete(folder, kind, true) == 0 ? 0 : kDatabaseBusy;
+}
+
+}  // namespace
+
+int32_t delete_entry(std::string_view folder, ComponentKind kind, int32_t s) {
+    PairLock lock;
+    PairBytes pair;
+    if (const int32_t st = open_for_writing(folder, kind, false, lock, pair); st != 0) return st;
+    return delete_locked(folder, kind, pair, s);
+}
+
+int32_t delete_named(std::string_view folder, ComponentKind kind, const Text<23>& name, int32_t& found) {
+    found = 0;
+    PairLock lock;
+    PairBytes pair;
+    if (const int32_t st = open_for_writing(folder, kind, false, lock, pair); st != 0) return st;
+    const int32_t n = count_of(pair);
+    for (int32_t e = 1; e <= n; ++e) {
+        if (std::memcmp(index_record(pair, e) + ComponentIndexFile::kAtName, name.data(), 23) != 0) continue;
+        found = 1;
+        return delete_locked(folder, kind, pair, e + 1);
+    }
+    return 0;
 }
 
 int32_t Testold(std::string_view folder) {

@@ -201,6 +201,12 @@ void copy_entry_to_row(const ComponentEntry& entry, ComponentKind kind, int32_t 
 // up one record and their layers up by its layer count. 0, kDatabaseMissing,
 // kDatabaseBusy or kMsgBadData (also for an s outside 2 .. n + 1).
 int32_t delete_entry(std::string_view folder, ComponentKind kind, int32_t s);
+// Deletes the first entry of that name, looked up under the same lock as
+// the delete, so that an entry stored or deleted meanwhile by another
+// writer never makes it delete a different entry. found := 1 when there
+// was one; no entry of that name changes nothing (status 0). Statuses as
+// delete_entry.
+int32_t delete_named(std::string_view folder, ComponentKind kind, const Text<23>& name, int32_t& found);
 
 // Tests the three data files of the folder ("KLND2.$$$", "KLNF2.$$$",
 // "KLNW2.$$$") and converts each in the older 76-byte layout (record 1
