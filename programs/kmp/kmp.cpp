@@ -170,7 +170,7 @@ ListEnd list_pass(KmpScreen& s, int32_t& cycle, int32_t& length) {
     length = std::max(h + 1, n);
     const int32_t col = mpull.list_col, row = mpull.list_row, width = std::max(mpull.entry_width, 1);
     mpull.total = length;
-    mpull.first_visible = s.first_shown;
+    mpull.first_visible = -s.first_shown;
     if (cycle != 2) {
         cycle = 2;
         std::vector<int32_t> marks(static_cast<std::size_t>(length), 0);
@@ -199,8 +199,10 @@ ListEnd list_pass(KmpScreen& s, int32_t& cycle, int32_t& length) {
         const std::string shown(mpull.display[0].view().substr(0, static_cast<std::size_t>(std::min(width, 50))));
         Fne(col, row, std::min(width, 50), shown, 0.0F, "S", 0.0F, shown, code, 2, unused, result);
         if (mpull.scroll_state == 0) break;
+        // The field ends by putting the list back to its top: the position
+        // is the one of the last scroll.
+        s.first_shown = std::abs(mpull.first_visible);
     }
-    s.first_shown = std::abs(mpull.first_visible);
     end_choice_list();
     if (code == 1 || code == 2) return ListEnd::again;
     if (code == 4) return ListEnd::buttons;

@@ -34,5 +34,104 @@ TEST_F(MainScreen, TwoMarkedAreErasedAfterTheQuestions) {
     expect_sound(kFolderC, ComponentKind::walls);
 }
 
+TEST_F(MainScreen, WithOnlyTheWindowPairTheOtherKindsSayThereIsNone) {
+    make_pair(kFolderC, ComponentKind::windows, {"FENSTER 1"});
+    run_screen("key alt+W\nkey alt+D\nkey Esc", {}, [] { Kmp1(Text<5>("4.10a")); });
+    EXPECT_EQ(kmp_screen().kind, 3);
+    EXPECT_EQ(shown_entries(), (std::vector<int32_t>{-70, -70}));
+    EXPECT_EQ(table(), std::vector<std::string>{"FENSTER 1"});
+}
+
+TEST_F(MainScreen, NoPairOnTheDriveGivesAnEmptyListAndACleanLeave) {
+    run_screen("key Esc", {}, [] { Kmp1(Text<5>("4.10a")); });
+    EXPECT_EQ(kmp_screen().kind, 0);
+    EXPECT_EQ(shown_entries(), std::vector<int32_t>{-70});
+    EXPECT_EQ(kmp_table().n, 0);
+}
+
+TEST_F(MainScreen, MarksGoWithAKindSwitchAndStayWithTheSketchOption) {
+    make_pair(kFolderC, ComponentKind::walls, {"A", "B"});
+    make_pair(kFolderC, ComponentKind::ceilings, {"D1"});
+    // A marked, then the sketch option: the mark is in the table.
+    run_screen("click 11 35\nkey alt+S\nkey Esc", {}, [] { Kmp1(Text<5>("4.10a")); });
+    EXPECT_EQ(table(), (std::vector<std::string>{"A*", "B"}));
+    EXPECT_EQ(kmp_screen().option_bits, kKmpBitLabel | kKmpBitSketch);
+    // A marked, then the ceilings and the walls again: no mark.
+    run_screen("click 11 35\nkey alt+D\nkey alt+W\nkey Esc", {}, [] { Kmp1(Text<5>("4.10a")); });
+    EXPECT_EQ(table(), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(MainScreen, ALongListScrollsAndShortOneShowsEmptyLines) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 20; ++i) names.push_back("WAND " + std::to_string(i));
+    make_pair(kFolderC, ComponentKind::walls, names);
+    // The list shows 12; the down arrow of its bar scrolls by one. A mark
+    // on the top line of a scrolled list scrolls it back by one.
+    run_screen("click 22 53\nclick 22 53\nclick 11 35\nkey alt+S\nkey Esc",
+               {{2, [&] {
+                    EXPECT_EQ(shown(11, 29, 23), "WAND 3");
+                    save_picture("kmp_main_scrolled");
+                }}},
+               [] { Kmp1(Text<5>("4.10a")); });
+    EXPECT_EQ(kmp_table().marks[2], 1) << "entry 3 marked";
+    EXPECT_EQ(kmp_screen().first_shown, 2);
+}
+
+TEST_F(MainScreen, AResumeTakesKindAndDriveFromTheStatusFile) {
+    make_pair(kFolderC, ComponentKind::walls, {"W"});
+    make_pair(kFolderC, ComponentKind::windows, {"F"});
+    KmpScreen saved;
+    saved.kind = 3;
+    saved.kind_bits = kKmpBitWindows;
+    saved.option_bits = kKmpBitLabel | kKmpBitSketch;
+    saved.index_name = Text<9>("KLNF1.$$$");
+    saved.data_name = Text<9>("KLNF2.$$$");
+    const auto r = kmp_status_record(saved, 'C');
+    testfiles::spit(drive_.root() / "status.tmp", std::string(reinterpret_cast<const char*>(r.data()), 31));
+    run_screen("key Esc", {}, [] { Kmp1(Text<5>("4.10a")); });
+    EXPECT_EQ(kmp_screen().kind, 3);
+    EXPECT_EQ(kmp_screen().option_bits, kKmpBitLabel | kKmpBitSketch);
+    EXPECT_EQ(table(), std::vector<std::string>{"F"});
+    EXPECT_FALSE(fs::exists(drive_.root() / "status.tmp"));
+}
+
+TEST_F(MainScreen, AStatusFileThatIsNotSoundGivesAFreshStartAndGoes) {
+    make_pair(kFolderC, ComponentKind::walls, {"W"});
+    for (const std::string& bytes : {std::string("kurz"), std::string(31, 'x'), std::string(64, '\0')}) {
+        fresh_screen();
+        kmp_reset();
+        testfiles::spit(drive_.root() / "status.tmp", bytes);
+        run_screen("key Esc", {}, [] { Kmp1(Text<5>("4.10a")); });
+        EXPECT_EQ(kmp_screen().kind, 1);
+        EXPECT_EQ(kmp_drive(), 'C');
+        EXPECT_FALSE(fs::exists(drive_.root() / "status.tmp"));
+    }
+}
+
+TEST_F(MainScreen, TheDriveLetterComesFromTheProjectFile) {
+    make_pair(kFolderC, ComponentKind::walls, {"W"});
+    struct Case {
+        const char* what;
+        std::string file;
+        char drive;
+        std::vector<int32_t> messages;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"upper case", "HAUS\r\nC:\\SKELDAU\\W1\r\n", 'C', {}},
+             {"lower case is raised", "HAUS\nc:\\SKELDAU\r\n", 'C', {}},
+             {"one line", "HAUS\r\n", ' ', {-20, -70}},
+             {"empty", "", ' ', {-20, -70}},
+             {"no letter", "HAUS\r\n1:\\\r\n", ' ', {-20, -70}},
+         }) {
+        fresh_screen();
+        kmp_reset();
+        kmp_drive() = ' ';
+        testfiles::spit(drive_.root() / "NAMPR.TXT", c.file);
+        run_screen("key Esc", {}, [] { Kmp1(Text<5>("4.10a")); });
+        EXPECT_EQ(kmp_drive(), c.drive) << c.what;
+        EXPECT_EQ(shown_entries(), c.messages) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace kmp_test
