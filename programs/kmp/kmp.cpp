@@ -1,6 +1,7 @@
 #include "programs/kmp/kmp.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "Forwin/winsetup.h"
+#include "framework/files/openan.h"
 #include "framework/files/units.h"
 #include "framework/input/fne.h"
 #include "framework/input/lmpull.h"
@@ -354,6 +356,27 @@ void Kmp1(const Text<5>& version) {
     }
 }
 
+namespace {
+
+// The position from the hand-over file, and the hand-over written back
+// with KMP's program file, print list, type and version.
+void take_position_over() {
+    COMPOS& p = compos;
+    p.handed_on = 80;
+    Pllir(unit_handover, p.name, p.number, p.handed_on, p.file_flags, p.ints, p.reals, p.title1, p.title2, p.text34,
+          p.file1_name, p.type, p.version, p.program_title, p.names14, p.type_index, p.project_path_len,
+          p.project_path, p.position_path_len, p.position_path, p.line20_len, p.line20);
+    close_unit(unit_handover);
+    p.handed_on = 7;
+    p.position_path = Text<80>("KMP.EXE");
+    p.position_path_len = 7;
+    p.names14[0] = Text<14>("druck.lst");
+    p.type = Text<5>("Q.407");
+    p.version = Text<5>("4.10a");
+    handover_write(unit_handover, p, 1);
+    close_unit(unit_handover);
+}
+
 ProgramHeader kmp_header() {
     ProgramHeader h;
     h.print_a = 16;
@@ -374,24 +397,19 @@ ProgramHeader kmp_header() {
     return h;
 }
 
+}  // namespace
+
 void Kmp() {
     Revwri(Text<5>("001  "));
     Inialr(kmp_header());
-    COMPOS& p = compos;
-    p.handed_on = 80;
-    Pllir(unit_handover, p.name, p.number, p.handed_on, p.file_flags, p.ints, p.reals, p.title1, p.title2, p.text34,
-          p.file1_name, p.type, p.version, p.program_title, p.names14, p.type_index, p.project_path_len,
-          p.project_path, p.position_path_len, p.position_path, p.line20_len, p.line20);
-    close_unit(unit_handover);
+    // A hand-over file that is still empty (no program has handed a
+    // position on in this installation) names no position: KMP then takes
+    // none over and hands none on.
+    std::string handover;
+    openan_full_path(4, 4, "arbi", handover);
+    struct stat st {};
+    if (fsys::stat(handover, st) == 0 && st.st_size > 0) take_position_over();
     const Text<5> version("4.10a");
-    p.handed_on = 7;
-    p.position_path = Text<80>("KMP.EXE");
-    p.position_path_len = 7;
-    p.names14[0] = Text<14>("druck.lst");
-    p.type = Text<5>("Q.407");
-    p.version = version;
-    handover_write(unit_handover, p, 1);
-    close_unit(unit_handover);
     Kmp1(version);
     Endmsk();
     Chai30("KALON1.EXE");

@@ -19,6 +19,9 @@
 #include <vector>
 
 #include "framework/project/install.h"
+#include "incl/kalo.h"
+#include "platform/win/dospath.h"
+#include "programs/thermal/kdbase.h"
 #include "support/files.h"
 
 extern char** environ;
@@ -901,6 +904,76 @@ TEST_F(Kalon1Run, TheComponentListKeepsATypedComponent) {
     expect_ended(r);
     EXPECT_NE(slurp(plan() / "dat0001.001").find("AUSSENWAND"), std::string::npos);
     EXPECT_EQ(missing(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The processes of this user whose environment holds the text (the
+// programs of one journey's chain, which run detached from rzman).
+int processes_with(const std::string& text) {
+    int n = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
+        std::error_code ec;
+        if (!fs::exists(e.path() / "environ", ec)) continue;
+        const std::string env = slurp(e.path() / "environ");
+        if (env.find(text) != std::string::npos) ++n;
+    }
+    return n;
+}
+
+// KALON1's menu "Datenbank" chains KMP, which shows the walls; two entries
+// are marked and erased, and leaving KMP chains KALON1 again, whose menu
+// Esc leaves.
+TEST_F(ToolRun, Kalon1ChainsKmpWhichErasesTwoWallsAndChainsBack) {
+    const std::string root = installation();
+    dos_clear_drives();
+    dos_set_drive('C', root);
+    constexpr std::string_view folder = "C:\\SKELDAU\\P14\\";
+    ASSERT_EQ(create_pair(folder, ComponentKind::walls), 0);
+    for (const char* name : {"WAND NORD", "WAND OST", "WAND SUED", "WAND WEST"}) {
+        ComponentIndexFile r;
+        r.name = Text<23>(name);
+        r.layers = 1;
+        r.type_bits = KALO::type_bit(1);
+        std::vector<uint8_t> index(ComponentIndexFile::kRecord), data(ComponentDataFile::kRecord);
+        r.encode(std::span<uint8_t, ComponentIndexFile::kRecord>(index.data(), ComponentIndexFile::kRecord));
+        ComponentDataFile().encode(std::span<uint8_t, ComponentDataFile::kRecord>(data.data(), ComponentDataFile::kRecord));
+        ASSERT_EQ(append_record(folder, ComponentKind::walls, index, data), 0);
+    }
+    const fs::path missing = dir_ / "missing.log";
+    const fs::path menu1 = dir_ / "menu1.txt", menu2 = dir_ / "menu2.txt", kmp = dir_ / "kmp.txt";
+    spit(menu1, "text 5\nkey Enter\n");
+    spit(menu2, "key Esc\n");
+    // The first and the third name marked, erased after the two questions.
+    spit(kmp, "click 11 35\nclick 13 35\nkey alt+L\nkey Enter\nkey Enter\nkey Enter\nkey Esc\n");
+    setenv("SKD_SHELL", "headless", 1);
+    setenv("SKD_MISSING", missing.c_str(), 1);
+    setenv("SKD_SCRIPT_KALON1", (menu1.string() + ":" + menu2.string()).c_str(), 1);
+    setenv("SKD_SCRIPT_KMP", kmp.c_str(), 1);
+    const Ran r = rzman({"start", root, "KALON1.EXE"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // KMP and the second KALON1 run detached: the chain has ended when no
+    // process of this journey is left.
+    for (int i = 0; i < 200 && processes_with("SKD_MISSING=" + missing.string()) > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(processes_with("SKD_MISSING=" + missing.string()), 0);
+    std::vector<ComponentIndexFile> entries;
+    ASSERT_EQ(list_entries(folder, ComponentKind::walls, entries), 0);
+    std::vector<std::string> names;
+    for (const ComponentIndexFile& e : entries) names.emplace_back(text_trim_right(e.name.view()));
+    EXPECT_EQ(names, (std::vector<std::string>{"WAND OST", "WAND WEST"}));
+    for (int32_t e = 1; e <= static_cast<int32_t>(entries.size()); ++e) {
+        ComponentEntry out;
+        EXPECT_EQ(read_component(folder, ComponentKind::walls, e, out), 0) << e;
+        EXPECT_EQ(out.index.first, e) << "the layers follow one another from record 1";
+    }
+    EXPECT_EQ(fs::exists(missing) ? slurp(missing) : std::string(), "");
+    for (const char* v : {"SKD_SHELL", "SKD_MISSING", "SKD_SCRIPT_KALON1", "SKD_SCRIPT_KMP"}) unsetenv(v);
 }
 
 }  // namespace
