@@ -163,7 +163,8 @@ void Kmpalle(int32_t& answer) {
     rdmsk(kKmpMaskFile, 60);
     const Text<6> fallback(msktxt(1).view().substr(0, 6));
     Text<6> shown = fallback;
-    int32_t flag = 1;
+    int32_t flag = 1, armed = 0;
+    Endc(flag, armed);
     for (bool done = false; !done;) {
         rdpull(1);
         mpull.requested_kind = -8;

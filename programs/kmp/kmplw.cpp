@@ -128,7 +128,10 @@ char Kmplwah(const int32_t& count, const std::string& drives, char& chosen, cons
             break;
         }
     }
-    int32_t flag = 1;
+    // The closing stop armed once (it answers 5 at once), then used after
+    // each choice.
+    int32_t flag = 1, armed = 0;
+    Endc(flag, armed);
     mpull.first_visible = 1;
     for (;;) {
         int32_t code = 0;
@@ -174,7 +177,7 @@ void Kmpwec() {
     if (p4 > 0) Fnw(std::clamp(p2, 1, 80), std::clamp(p1, 1, 24), p4, msktxt(1).view().substr(0, static_cast<std::size_t>(p4)));
     Fnw(std::clamp(p2 + 24, 1, 80), std::clamp(p1, 1, 24), 1, std::string(1, kmp_drive()));
     char chosen = kmp_drive();
-    char letter = Kmplwah(count, drives, chosen, -5, kKmpwecPlaceCol, kKmpwecPlaceRow);
+    char letter = Kmplwah(count, drives, chosen, kKmpwecListMode, kKmpwecPlaceCol, kKmpwecPlaceRow);
     if (letter != ' ' && !kmp_drive_ready(letter)) {
         Kpzeil(kKmpNotReady, 61, 21, 1, std::string(1, letter));
         letter = ' ';

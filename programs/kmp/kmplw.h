@@ -33,8 +33,10 @@ char Kmplwah(const int32_t& count, const std::string& drives, char& chosen, cons
 // the drive), the drive line redrawn.
 void Kmpwec();
 // The placement of the drive change's choice field (its column is this +
-// 3): inside the window of columns 23 to 56.
-inline constexpr int32_t kKmpwecPlaceCol = 50, kKmpwecPlaceRow = 12;
+// 3): inside the window of columns 23 to 56. Its list is a choice list
+// (-2) as the copy's: a list the program draws itself (-5) takes no typed
+// letter.
+inline constexpr int32_t kKmpwecPlaceCol = 50, kKmpwecPlaceRow = 12, kKmpwecListMode = -2;
 // A drive is ready when its folder is there, a folder, and readable.
 bool kmp_drive_ready(char drive);
 // The drive line "LAUFWERK :  " with the letter in column 13, 14 wide.
