@@ -156,7 +156,8 @@ void Kmpfrag(const Text<23>& name, int32_t& answer) {
 }
 
 void Kmpalle(int32_t& answer) {
-    answer = 0;
+    // The default answer is shown: the box accepted as it stands takes it.
+    answer = 1;
     int32_t run_mode = 1;
     Sarewin(1, 2, 0, 0);
     open_window(9, 16, 6, 49);
