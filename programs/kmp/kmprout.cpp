@@ -30,24 +30,31 @@ int32_t kmp_kind_of_name(std::string_view name) {
     return 0;
 }
 
+int32_t kmp_read_table(std::string_view folder, ComponentKind kind, bool& too_many) {
+    too_many = false;
+    std::vector<ComponentIndexFile> entries;
+    const int32_t st = list_entries(folder, kind, entries);
+    if (st == kDatabaseMissing) return st;
+    KmpTable& t = kmp_table();
+    t.reset();
+    if (st != 0) return st;
+    const auto n = std::min<std::size_t>(entries.size(), KmpTable::kEntries);
+    for (std::size_t k = 0; k < n; ++k) t.names[k] = entries[k].name;
+    t.n = static_cast<int32_t>(n);
+    too_many = entries.size() > n;
+    return 0;
+}
+
 void Kmprout(const Text<9>& index_name, int32_t& status) {
     status = 0;
     const int32_t kind = kmp_kind_of_name(index_name.view());
     if (kind == 0) return;
-    std::vector<ComponentIndexFile> entries;
-    const int32_t st = list_entries(kmp_pair_folder(kmp_drive()), static_cast<ComponentKind>(kind), entries);
+    bool too_many = false;
+    const int32_t st = kmp_read_table(kmp_pair_folder(kmp_drive()), static_cast<ComponentKind>(kind), too_many);
     if (st == kDatabaseMissing) return;
     status = 1;
-    KmpTable& t = kmp_table();
-    t.reset();
-    if (st != 0) {
-        Kpmeld(st);
-        return;
-    }
-    const auto n = std::min<std::size_t>(entries.size(), KmpTable::kEntries);
-    for (std::size_t k = 0; k < n; ++k) t.names[k] = entries[k].name;
-    t.n = static_cast<int32_t>(n);
-    if (entries.size() > n) Kpmeld(kKmpTooMany);
+    if (st != 0) Kpmeld(st);
+    if (too_many) Kpmeld(kKmpTooMany);
 }
 
 namespace {

@@ -60,6 +60,10 @@ int32_t kmp_kind_of_name(std::string_view name);
 // damaged one -113; the table is then empty. More than 1000 entries show
 // the first 1000 and message -80.
 void Kmprout(const Text<9>& index_name, int32_t& status);
+// The reading of Kmprout without its messages: the database status
+// (kDatabaseMissing leaves the table; any other status but 0 empties it),
+// too_many when the pair holds more than the table.
+int32_t kmp_read_table(std::string_view folder, ComponentKind kind, bool& too_many);
 void Kmpput(const int32_t& k, const Text<23>& name, const int32_t& mark, int32_t& status);
 void Kmpget(const int32_t& k, Text<23>& name, int32_t& mark, int32_t& status);
 void Kmpanz(int32_t& n);
