@@ -1,5 +1,7 @@
 #include "programs/kmp/kmpera.h"
 
+#include <vector>
+
 #include "programs/kmp/kmpbox.h"
 #include "programs/kmp/kmprout.h"
 #include "programs/thermal/kdbase.h"
@@ -7,18 +9,23 @@
 
 namespace {
 
-// Deletes entry k of the table from the pair; false when the erase must
-// stop.
-bool erase(int32_t kind, std::size_t k) {
+// Deletes the confirmed entries of the table from the pair in one
+// compaction, each looked up by name under the writer's lock; the ones
+// found get the mark -1.
+void erase(int32_t kind, const std::vector<std::size_t>& confirmed) {
+    if (confirmed.empty()) return;
     KmpTable& t = kmp_table();
-    int32_t found = 0;
-    const int32_t st = delete_named(kmp_pair_folder(kmp_drive()), static_cast<ComponentKind>(kind), t.names[k], found);
+    std::vector<Text<23>> names;
+    for (const std::size_t k : confirmed) names.push_back(t.names[k]);
+    std::vector<uint8_t> found;
+    const int32_t st = delete_names(kmp_pair_folder(kmp_drive()), static_cast<ComponentKind>(kind), names, found);
     if (st != 0) {
         Kpmeld(st);
-        return false;
+        return;
     }
-    if (found == 1) t.marks[k] = -1;
-    return true;
+    for (std::size_t i = 0; i < confirmed.size(); ++i) {
+        if (found[i] == 1) t.marks[confirmed[i]] = -1;
+    }
 }
 
 }  // namespace
@@ -39,9 +46,10 @@ void Kmpera(const Text<9>& index_name, const Text<9>&) {
     const int32_t kind = kmp_kind_of_name(index_name.view());
     int32_t answer = 0;
     Kmpbox(t.names[first], answer, count);
+    std::vector<std::size_t> confirmed;
     if (answer == 1 && kind != 0) {
         if (count == 1) {
-            erase(kind, first);
+            confirmed.push_back(first);
         } else {
             bool all = false;
             for (int32_t k = 0; k < t.n; ++k) {
@@ -53,10 +61,11 @@ void Kmpera(const Text<9>& index_name, const Text<9>&) {
                     if (one != 1 && one != 2) break;
                     all = one == 2;
                 }
-                if (!erase(kind, e)) break;
+                confirmed.push_back(e);
             }
         }
     }
+    erase(kind, confirmed);
     Kmpkomp();
     Sarewin(2, 2, 0, 0);
 }

@@ -722,6 +722,10 @@ void copy_entry_to_row(const ComponentEntry& entry, ComponentKind kind, int32_t 
 
 namespace {
 
+int32_t compact_locked(std::string_view folder, ComponentKind kind, const PairBytes& pair,
+                       const std::vector<bool>& gone, std::span<const uint8_t> add_index,
+                       std::span<const uint8_t> add_data);
+
 // The delete of index record s on a pair read under the writer's lock,
 // with an entry appended behind the others in the same commit when one is
 // given (a replace).
@@ -729,16 +733,28 @@ int32_t delete_locked(std::string_view folder, ComponentKind kind, const PairByt
                       std::span<const uint8_t> add_index = {}, std::span<const uint8_t> add_data = {}) {
     const int32_t n = count_of(pair);
     if (s < 2 || s > n + 1) return kMsgBadData;
+    std::vector<bool> gone(static_cast<std::size_t>(n) + 1, false);
+    gone[static_cast<std::size_t>(s - 1)] = true;
+    return compact_locked(folder, kind, pair, gone, add_index, add_data);
+}
 
-    // The pair without entry s, its layers in order from record 1.
+// The pair without the entries e marked in gone (1..n), an entry appended
+// when one is given, committed through the journal.
+int32_t compact_locked(std::string_view folder, ComponentKind kind, const PairBytes& pair,
+                       const std::vector<bool>& gone, std::span<const uint8_t> add_index,
+                       std::span<const uint8_t> add_data) {
+    const int32_t n = count_of(pair);
+    const auto removed = static_cast<int32_t>(std::count(gone.begin(), gone.end(), true));
+
+    // The pair without those entries, its layers in order from record 1.
     PairBytes fresh;
     fresh.index.assign(pair.index.begin(), pair.index.begin() + kIdx);
-    put_i32(fresh.index.data(), add_index.empty() ? n - 1 : n);
+    put_i32(fresh.index.data(), n - removed + (add_index.empty() ? 0 : 1));
     for (int32_t e = 1; e <= n; ++e) {
         const uint8_t* rec = index_record(pair, e);
         const int32_t layers = get_i32(rec), first = get_i32(rec + 4);
         if (!layers_in_file(layers, first, data_records(pair))) return kMsgBadData;
-        if (e == s - 1) continue;
+        if (gone[static_cast<std::size_t>(e)]) continue;
         const std::size_t at = fresh.index.size();
         fresh.index.insert(fresh.index.end(), rec, rec + kIdx);
         put_i32(fresh.index.data() + at + 4, static_cast<int32_t>(fresh.data.size() / kDat) + 1);
@@ -811,6 +827,33 @@ int32_t replace_record(std::string_view folder, ComponentKind kind, std::span<co
         }
     }
     return append_record(folder, kind, index_record_bytes, data_records);
+}
+
+int32_t delete_names(std::string_view folder, ComponentKind kind, std::span<const Text<23>> names,
+                     std::vector<uint8_t>& found) {
+    found.assign(names.size(), 0);
+    PairLock lock;
+    PairBytes pair;
+    if (const int32_t st = open_for_writing(folder, kind, false, lock, pair); st != 0) return st;
+    const int32_t n = count_of(pair);
+    std::vector<bool> gone(static_cast<std::size_t>(n) + 1, false);
+    bool any = false;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        for (int32_t e = 1; e <= n; ++e) {
+            if (gone[static_cast<std::size_t>(e)] ||
+                std::memcmp(index_record(pair, e) + ComponentIndexFile::kAtName, names[i].data(), 23) != 0) {
+                continue;
+            }
+            gone[static_cast<std::size_t>(e)] = true;
+            found[i] = 1;
+            any = true;
+            break;
+        }
+    }
+    if (!any) return 0;
+    const int32_t st = compact_locked(folder, kind, pair, gone, {}, {});
+    if (st != 0) found.assign(names.size(), 0);
+    return st;
 }
 
 int32_t delete_named(std::string_view folder, ComponentKind kind, const Text<23>& name, int32_t& found) {

@@ -218,6 +218,12 @@ int32_t replace_record(std::string_view folder, ComponentKind kind, std::span<co
 // was one; no entry of that name changes nothing (status 0). Statuses as
 // delete_entry.
 int32_t delete_named(std::string_view folder, ComponentKind kind, const Text<23>& name, int32_t& found);
+// The same for several names in one compaction and one commit: for each
+// name the first entry of it not taken by an earlier name goes; found[i]
+// := 1 for the names that had one. On a status but 0 nothing is deleted
+// and every found is 0.
+int32_t delete_names(std::string_view folder, ComponentKind kind, std::span<const Text<23>> names,
+                     std::vector<uint8_t>& found);
 
 // Tests the three data files of the folder ("KLND2.$$$", "KLNF2.$$$",
 // "KLNW2.$$$") and converts each in the older 76-byte layout (record 1

@@ -74,6 +74,23 @@ TEST_F(Boxes, TheEraseBoxWidensForALongName) {
     }
 }
 
+TEST_F(Boxes, ThePrintAllQuestion) {
+    struct Case {
+        const char* steps;
+        int32_t answer;
+    };
+    for (const Case& c : std::vector<Case>{{"key Enter", 1},
+                                           {"key Esc", 0},
+                                           {"key PgUp\ntext NEIN\nkey Enter\nkey Enter", 0},
+                                           {"key PgUp\nkey Esc", 0}}) {
+        fresh_screen();
+        kmp_reset();
+        int32_t answer = -1;
+        run_screen(c.steps, {{0, [&] { save_picture("kmp_print_all"); }}}, [&] { Kmpalle(answer); });
+        EXPECT_EQ(answer, c.answer) << c.steps;
+    }
+}
+
 TEST_F(Boxes, TheSecondBoxPutsTheScreenBackAndDeletesItsSlotFile) {
     testfiles::spit(drive_.root() / "window3.tmp", "x");
     testfiles::spit(drive_.root() / "window3.dat", "x");

@@ -90,6 +90,42 @@ TEST_F(CopyFaults, AReplaceCutOffLeavesTheOldEntryOrTheNewOne) {
     }
 }
 
+TEST_F(CopyFaults, AnEraseRunCutOffLeavesAllItsEntriesOrNone) {
+    const std::vector<Text<23>> names{Text<23>("B"), Text<23>("C")};
+    const auto lay = [&] {
+        lay_target();
+        const auto [index, data] = record("D", 3);
+        ASSERT_EQ(append_record(kFolderD, ComponentKind::walls, index, data), 0);
+    };
+    lay();
+    const std::vector<std::string> before = seen();
+    std::vector<uint8_t> found;
+    ASSERT_EQ(delete_names(kFolderD, ComponentKind::walls, names, found), 0);
+    const std::vector<std::string> after = seen();
+    ASSERT_EQ(after, std::vector<std::string>{"D/3"});
+    uint64_t calls = 0;
+    {
+        lay();
+        const fsys::FaultPlan count;
+        delete_names(kFolderD, ComponentKind::walls, names, found);
+        calls = count.calls();
+    }
+    for (uint64_t n = 1; n <= calls; ++n) {
+        SCOPED_TRACE("cut at call " + std::to_string(n) + " of " + std::to_string(calls));
+        lay();
+        uint64_t at = 0;
+        fsys::set_fault_hook([&](const fsys::CallInfo&) { return ++at >= n ? EIO : 0; });
+        const int32_t st = delete_names(kFolderD, ComponentKind::walls, names, found);
+        fsys::set_fault_hook({});
+        const std::vector<std::string> now = seen();
+        EXPECT_TRUE(now == before || now == after) << now.size();
+        // A failed run reports nothing as erased.
+        if (st != 0) {
+            EXPECT_EQ(found, (std::vector<uint8_t>{0, 0}));
+        }
+    }
+}
+
 TEST_F(CopyFaults, AFullDiskEndsTheCopyWithTheTargetAsBeforeAndTheEntryMarked) {
     struct Case {
         const char* what;
