@@ -6,6 +6,10 @@
 #include "kmp_fixture.h"
 #include "platform/win/fsys.h"
 #include "programs/kmp/kmp.h"
+#include "programs/kmp/kmpbox.h"
+#include "programs/kmp/kmpera.h"
+
+#include <cstdio>
 
 namespace kmp_test {
 namespace {
@@ -131,6 +135,70 @@ TEST_F(MainScreen, TheDriveLetterComesFromTheProjectFile) {
         EXPECT_EQ(kmp_drive(), c.drive) << c.what;
         EXPECT_EQ(shown_entries(), c.messages) << c.what;
     }
+}
+
+}  // namespace
+}  // namespace kmp_test
+
+namespace kmp_test {
+namespace {
+
+// kmp.msk with the parameter line of mask n's last block (the one marked
+// "*") replaced, or the mask dropped.
+void with_mask(const fs::path& file, int32_t n, const std::string& params) {
+    std::string s = testfiles::slurp(file);
+    char head[8];
+    std::snprintf(head, sizeof head, "%5d ", n);
+    const std::size_t at = s.find(std::string("\n") + head);
+    ASSERT_NE(at, std::string::npos) << n;
+    if (params.empty()) {
+        // The mask's number becomes one no routine asks for.
+        s.replace(at + 1, 5, "  999");
+    } else {
+        const std::size_t line = s.find('\n', s.find("*", at + 1)) + 1;
+        s.replace(line, s.find('\n', line) - line, params);
+    }
+    testfiles::spit(file, s);
+}
+
+using OddMasks = KmpTest;
+
+TEST_F(OddMasks, ParametersOffTheGridKeepEverythingOnIt) {
+    // Value 3 is the count of the caption lines too: 10.
+    for (const std::string& params : {std::string(" 0 0 10 0 0 0\r"), std::string(" -5 -9 10 -3 -2 -7\r"),
+                                      std::string(" 99 99 10 99 99 99\r"), std::string(" 24 80 10 14 1 10\r")}) {
+        fresh_screen();
+        kmp_reset();
+        make_pair(kFolderC, ComponentKind::walls, {"A"});
+        with_mask(drive_.root() / "kmp.msk", 12, params);
+        run_screen("key Esc", {}, [] { Kmp1(Text<5>("4.10a")); });
+        EXPECT_EQ(kmp_screen().kind, 1) << params;
+        fs::remove_all(drive_.root() / "SKELDAU" / "P14");
+        fs::create_directories(drive_.root() / "SKELDAU" / "P14");
+    }
+    // A box whose three buttons are 99 wide on row 99, hot keys far off.
+    fresh_screen();
+    kmp_reset();
+    with_mask(drive_.root() / "kmp.msk", 150, " 0 99 3 99 -1 99 1234\r");
+    int32_t answer = 0;
+    run_screen("key Left\nkey Enter", {}, [&] { Kmpbox2(Text<23>("A"), answer); });
+    EXPECT_EQ(answer, 3);
+}
+
+TEST_F(OddMasks, AMissingBoxMaskIsReportedAndTheEraseGoesOn) {
+    make_pair(kFolderC, ComponentKind::walls, {"A", "B"});
+    with_mask(drive_.root() / "kmp.msk", 140, "");
+    int32_t st = 0;
+    Kmprout(Text<9>("KLNW1.$$$"), st);
+    mark({1});
+    // The report on row 15 waits for a key; the box then has no buttons
+    // but its default answer.
+    script("key Enter\nkey Enter");
+    HeadlessEvents* events = &install_headless_events(shell_);
+    posted_events().set_source([events] { return events->step(); });
+    Kmpera(Text<9>("KLNW1.$$$"), Text<9>("KLNW2.$$$"));
+    EXPECT_EQ(missing_masks_, 1);
+    EXPECT_EQ(names_of(kFolderC, ComponentKind::walls), std::vector<std::string>{"B"});
 }
 
 }  // namespace
