@@ -977,3 +977,77 @@ TEST_F(ToolRun, Kalon1ChainsKmpWhichErasesTwoWallsAndChainsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// KMP started on its own prints the marked wall with button 8: the print
+// list lies in the work folder, "STAPCOM" has the value 0 for the button,
+// "status.tmp" keeps the screen; KMP started again takes the kind and the
+// drive from it, deletes it, and leaving chains KALON1.
+TEST_F(ToolRun, KmpPrintsAndResumesItsScreen) {
+    const std::string root = installation();
+    dos_clear_drives();
+    dos_set_drive('C', root);
+    constexpr std::string_view folder = "C:\\SKELDAU\\P14\\";
+    for (const ComponentKind kind : {ComponentKind::walls, ComponentKind::ceilings}) {
+        ASSERT_EQ(create_pair(folder, kind), 0);
+        ComponentIndexFile r;
+        r.name = Text<23>(kind == ComponentKind::walls ? "WAND NORD" : "DACH");
+        r.layers = 1;
+        r.type_bits = KALO::type_bit(kind == ComponentKind::walls ? 1 : 6);
+        std::vector<uint8_t> index(ComponentIndexFile::kRecord), data(ComponentDataFile::kRecord);
+        r.encode(std::span<uint8_t, ComponentIndexFile::kRecord>(index.data(), ComponentIndexFile::kRecord));
+        ComponentDataFile().encode(std::span<uint8_t, ComponentDataFile::kRecord>(data.data(), ComponentDataFile::kRecord));
+        ASSERT_EQ(append_record(folder, kind, index, data), 0);
+    }
+    const fs::path work = fs::path(root) / "SKELDAU" / "P1W";
+    const fs::path missing = dir_ / "missing.log";
+    const fs::path k1 = dir_ / "kmp1.txt", k2 = dir_ / "kmp2.txt", menu = dir_ / "menu.txt";
+    // The ceilings, their entry marked, button 8.
+    spit(k1, "key alt+D\nclick 11 35\nkey alt+R\n");
+    spit(k2, "key Esc\n");
+    spit(menu, "key Esc\n");
+    setenv("SKD_SHELL", "headless", 1);
+    setenv("SKD_MISSING", missing.c_str(), 1);
+    setenv("SKD_SCRIPT_KMP", (k1.string() + ":" + k2.string()).c_str(), 1);
+    setenv("SKD_SCRIPT_KALON1", menu.c_str(), 1);
+    const auto wait_for_chain = [&] {
+        for (int i = 0; i < 200 && processes_with("SKD_MISSING=" + missing.string()) > 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    };
+    Ran r = rzman({"start", root, "KMP.EXE"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    wait_for_chain();
+    const std::string list = fs::exists(work / "DRUCK.LST") ? slurp(work / "DRUCK.LST") : std::string();
+    EXPECT_NE(list.find("BAUTEILDATENBANK: DECKE"), std::string::npos) << list;
+    EXPECT_NE(list.find("   DACH"), std::string::npos);
+    EXPECT_EQ(list.find("WAND NORD"), std::string::npos);
+    const std::string stapcom = slurp(fs::path(root) / "SKELDAU" / "P1" / "stapcom");
+    std::size_t at = 0;
+    for (int i = 0; i < 3; ++i) at = stapcom.find('\n', at) + 1;
+    EXPECT_EQ(std::atoi(stapcom.c_str() + at), 0) << stapcom.substr(0, 80);
+    const std::string status = fs::exists(work / "status.tmp") ? slurp(work / "status.tmp") : std::string();
+    ASSERT_EQ(status.size(), 31u);
+    EXPECT_EQ(status[0], 2) << "the ceilings";
+    EXPECT_EQ(status.substr(12, 18), "KLND1.$$$KLND2.$$$");
+    EXPECT_EQ(status[30], 'C');
+
+    // Started again (its second script): the ceilings on C:, as saved.
+    const fs::path snapshots = dir_ / "snapshots";
+    setenv("SKD_SCRIPT_KMP", k2.c_str(), 1);
+    setenv("SKD_SNAPSHOTS", snapshots.c_str(), 1);
+    r = rzman({"start", root, "KMP.EXE"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    wait_for_chain();
+    unsetenv("SKD_SNAPSHOTS");
+    EXPECT_FALSE(fs::exists(work / "status.tmp"));
+    const fs::path screen = snapshots / "001-kmp.msk-12.txt";
+    const std::string shown = fs::exists(screen) ? slurp(screen) : std::string();
+    EXPECT_NE(shown.find("LAUFWERK :  C"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" DACH"), std::string::npos) << shown;
+    EXPECT_EQ(fs::exists(missing) ? slurp(missing) : std::string(), "");
+    for (const char* v : {"SKD_SHELL", "SKD_MISSING", "SKD_SCRIPT_KALON1", "SKD_SCRIPT_KMP"}) unsetenv(v);
+}
+
+}  // namespace
