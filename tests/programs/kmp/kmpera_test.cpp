@@ -6,7 +6,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "kmp_fixture.h"
 
@@ -94,6 +97,37 @@ TEST_F(Erase, APairInUseStopsTheEraseWithItsMessage) {
     EXPECT_EQ(shown_entries(), std::vector<int32_t>{-114});
     EXPECT_EQ(names_of(kFolderC, ComponentKind::walls), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(table(), (std::vector<std::string>{"A*", "B*"}));
+}
+
+TEST_F(Erase, AnotherSeatStoringMeanwhileLosesNothing) {
+    make_pair(kFolderC, ComponentKind::walls, {"A", "B", "C", "D"});
+    read_walls();
+    mark({1, 3});
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Another seat stores 30 entries while the erase runs.
+        for (int i = 0; i < 30; ++i) {
+            ComponentIndexFile r;
+            r.name = Text<23>("NEU " + std::to_string(i));
+            r.layers = 1;
+            r.type_bits = 1 << 2;
+            std::vector<uint8_t> index(200), data(100);
+            r.encode(std::span<uint8_t, 200>(index.data(), 200));
+            ComponentDataFile().encode(std::span<uint8_t, 100>(data.data(), 100));
+            if (append_record(kFolderC, ComponentKind::walls, index, data) != 0) ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    run_screen("key Enter\nkey Right\nkey Enter", {}, [] { Kmpera(kIndex, kData); });
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::vector<std::string> names = names_of(kFolderC, ComponentKind::walls);
+    EXPECT_EQ(names.size(), 32u);
+    for (const char* gone : {"A", "C"}) EXPECT_EQ(std::count(names.begin(), names.end(), gone), 0) << gone;
+    for (const char* kept : {"B", "D", "NEU 0", "NEU 29"}) EXPECT_EQ(std::count(names.begin(), names.end(), kept), 1) << kept;
+    expect_sound(kFolderC, ComponentKind::walls);
 }
 
 }  // namespace
