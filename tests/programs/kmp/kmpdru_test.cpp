@@ -34,11 +34,11 @@ protected:
         mark(marked);
     }
     // Runs the print; the code the program ended with (-1: it returned).
-    int32_t print(int32_t selector, const std::string& steps = "") {
+    int32_t print(int32_t selector, const std::string& steps = "", int32_t option = 0) {
         int32_t code = -1;
         run_screen(steps, {}, [&] {
             try {
-                Kmpdru(1, selector, 0, Text<5>("4.10a"));
+                Kmpdru(1, selector, option, Text<5>("4.10a"));
             } catch (const ProgramExit& e) {
                 code = e.code;
             }
@@ -115,6 +115,23 @@ TEST_F(Print, NothingToPrint) {
             EXPECT_EQ(list(), "") << c.what;
         }
     }
+}
+
+TEST_F(Print, WithTheSketchOptionEachEntryNamesItsDrawingFile) {
+    walls({"WAND A"}, {1});
+    fs::create_directories(drive_.root() / "PLAN");
+    Pfads(2, 7, Text<80>("C:\\PLAN\\"));
+    print(1, "", 1);
+    const std::string l = list();
+    EXPECT_NE(l.find("\\  27  15"), std::string::npos) << l;
+    EXPECT_NE(l.find("\\  25   0  11"), std::string::npos) << l;
+    const std::size_t at = l.find("\\  25   0  11");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(l.substr(at + 13, 11), "dat0000.101");
+    // Without the option there is none.
+    walls({}, {1});
+    print(1);
+    EXPECT_EQ(list().find("\\  25   0  11"), std::string::npos);
 }
 
 TEST_F(Print, AnEntryErasedMeanwhileIsLeftOutAndLosesItsMark) {
