@@ -1051,3 +1051,78 @@ TEST_F(ToolRun, KmpPrintsAndResumesItsScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Copies through the drive map of skeldau.ini: to D:, a second
+// installation, then to A:, a stick whose folder is missing at first (not
+// ready: the drive list again, nothing made) and there the next time (the
+// pair is made, its first data record 1).
+TEST_F(ToolRun, KmpCopiesThroughTheDriveMap) {
+    const std::string root = installation();
+    const fs::path second = dir_ / "buero2", stick = dir_ / "stick";
+    fs::create_directories(second / "SKELDAU" / "P1W");
+    fs::create_directories(second / "SKELDAU" / "P14");
+    spit(second / "SKELDAU" / "P1W" / "PRONAMEW", "");
+    const fs::path ini = fs::path(root) / "SKELDAU" / "skeldau.ini";
+    std::ofstream(ini, std::ios::app) << "D=" << second.string() << "\r\n";
+    dos_clear_drives();
+    dos_set_drive('C', root);
+    dos_set_drive('A', stick);
+    dos_set_drive('D', second);
+    constexpr std::string_view folder = "C:\\SKELDAU\\P14\\";
+    ASSERT_EQ(create_pair(folder, ComponentKind::walls), 0);
+    for (const char* name : {"WAND NORD", "WAND OST"}) {
+        ComponentIndexFile r;
+        r.name = Text<23>(name);
+        r.layers = 1;
+        r.type_bits = KALO::type_bit(1);
+        std::vector<uint8_t> index(ComponentIndexFile::kRecord), data(ComponentDataFile::kRecord);
+        r.encode(std::span<uint8_t, ComponentIndexFile::kRecord>(index.data(), ComponentIndexFile::kRecord));
+        ComponentDataFile().encode(std::span<uint8_t, ComponentDataFile::kRecord>(data.data(), ComponentDataFile::kRecord));
+        ASSERT_EQ(append_record(folder, ComponentKind::walls, index, data), 0);
+    }
+    const fs::path missing = dir_ / "missing.log";
+    const fs::path to_d = dir_ / "to_d.txt", to_a = dir_ / "to_a.txt", menu = dir_ / "menu.txt";
+    spit(to_d, "click 11 35\nclick 12 35\nkey alt+K\ntext D\nkey Enter\nkey Enter\nkey Esc\n");
+    // A: not ready: the message waits for a key, the list comes back, Esc.
+    spit(to_a, "click 12 35\nkey alt+K\ntext A\nkey Enter\nkey Enter\nkey Enter\nkey Esc\nkey Esc\n");
+    spit(menu, "key Esc\n");
+    setenv("SKD_SHELL", "headless", 1);
+    setenv("SKD_MISSING", missing.c_str(), 1);
+    const auto run_kmp = [&](const fs::path& script) {
+        setenv("SKD_SCRIPT_KMP", script.c_str(), 1);
+        setenv("SKD_SCRIPT_KALON1", menu.c_str(), 1);
+        const Ran r = rzman({"start", root, "KMP.EXE"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        for (int i = 0; i < 200 && processes_with("SKD_MISSING=" + missing.string()) > 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    };
+    const auto names = [](std::string_view f) {
+        std::vector<ComponentIndexFile> entries;
+        std::vector<std::string> out;
+        if (list_entries(f, ComponentKind::walls, entries) != 0) return std::vector<std::string>{"-"};
+        for (const ComponentIndexFile& e : entries) out.emplace_back(text_trim_right(e.name.view()));
+        return out;
+    };
+    const std::string source = slurp(fs::path(root) / "SKELDAU" / "P14" / "KLNW1.$$$");
+    run_kmp(to_d);
+    EXPECT_EQ(names("D:\\SKELDAU\\P14\\"), (std::vector<std::string>{"WAND NORD", "WAND OST"}));
+    // The stick is named from the next start on.
+    std::ofstream(ini, std::ios::app) << "A=" << stick.string() << "\r\n";
+    run_kmp(to_a);
+    EXPECT_FALSE(fs::exists(stick));
+    fs::create_directories(stick);
+    spit(to_a, "click 12 35\nkey alt+K\ntext A\nkey Enter\nkey Enter\nkey Esc\n");
+    run_kmp(to_a);
+    EXPECT_EQ(names("A:\\"), std::vector<std::string>{"WAND OST"});
+    ComponentEntry e;
+    ASSERT_EQ(read_component("A:\\", ComponentKind::walls, 1, e), 0);
+    EXPECT_EQ(e.index.first, 1);
+    EXPECT_EQ(slurp(fs::path(root) / "SKELDAU" / "P14" / "KLNW1.$$$"), source);
+    EXPECT_EQ(fs::exists(missing) ? slurp(missing) : std::string(), "");
+    for (const char* v : {"SKD_SHELL", "SKD_MISSING", "SKD_SCRIPT_KALON1", "SKD_SCRIPT_KMP"}) unsetenv(v);
+}
+
+}  // namespace
