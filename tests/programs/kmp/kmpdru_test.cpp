@@ -134,6 +134,26 @@ TEST_F(Print, WithTheSketchOptionEachEntryNamesItsDrawingFile) {
     EXPECT_EQ(list().find("\\  25   0  11"), std::string::npos);
 }
 
+TEST_F(Print, AWindowIsListedWithoutLayersOrDiffusionTable) {
+    make_pair(kFolderC, ComponentKind::windows, {"FENSTER SUED"});
+    int32_t st = 0;
+    Kmprout(Text<9>("KLNF1.$$$"), st);
+    mark({1});
+    run_screen("", {}, [&] {
+        try {
+            Kmpdru(3, 1, 1, Text<5>("4.10a"));
+        } catch (const ProgramExit&) {
+        }
+    });
+    const std::string l = list();
+    EXPECT_NE(l.find("\\   9  12   1 \r\n"), std::string::npos) << l;
+    EXPECT_NE(l.find("\\  30   0  25BAUTEILDATENBANK: FENSTER\r\n"), std::string::npos) << l;
+    EXPECT_NE(l.find("\n   FENSTER SUED"), std::string::npos);
+    for (const char* none : {"\\  13   0", "\\  14   0", "\\   9   6", "\\  25   0"}) {
+        EXPECT_EQ(l.find(none), std::string::npos) << none;
+    }
+}
+
 TEST_F(Print, AnEntryErasedMeanwhileIsLeftOutAndLosesItsMark) {
     walls({"A", "B"}, {1, 2});
     int32_t found = 0;

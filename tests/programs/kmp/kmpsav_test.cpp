@@ -145,6 +145,18 @@ TEST_F(Copy, RefusalsBeforeAnythingIsWritten) {
     EXPECT_EQ(table(), std::vector<std::string>{"A*"});
 }
 
+TEST_F(Copy, ATargetWithoutItsPairFolderIsNotReady) {
+    walls({"A"}, {1});
+    // A second installation without its pair folder.
+    fs::create_directories(base_ / "d" / "SKELDAU" / "P1W");
+    testfiles::spit(base_ / "d" / "SKELDAU" / "P1W" / "PRONAMEW", "");
+    dos_set_drive('D', base_ / "d");
+    run_screen("text D\nkey Enter\nkey Enter\nkey Enter\nkey Esc", {{3, [&] { EXPECT_EQ(shown(21, 61, 1), "D"); }}},
+               [] { Kmpsav(kIndex, kData); });
+    EXPECT_FALSE(fs::exists(base_ / "d" / "SKELDAU" / "P14"));
+    EXPECT_EQ(table(), std::vector<std::string>{"A*"});
+}
+
 TEST_F(Copy, AMissingSourceFileIsNamed) {
     second_installation();
     walls({"A"}, {1});
