@@ -108,6 +108,22 @@ void layer_body(ListingWriter& w) {
         w.mask(11);
     }
     w.blank_line();
+    // A partial k: the split of the layers and the two k values.
+    if (kalo.has_kind(c, KALO::kKindPartialK)) {
+        if (!kalo.has_kind(c, KALO::kKindNoLayers)) {
+            w.take(18);
+            w.value(43, "(I2)", kalo.split_layer(c));
+            w.value(50, "(I2)", kalo.split_layer(c) + 1);
+            w.write();
+        }
+        w.take(19);
+        w.value(17, "(F7.3)", kalo.comp_value(c, KALO::kValue5));
+        w.write();
+        w.take(19);
+        w.blank(1, 11);
+        w.value(17, "(F7.3)", 0.35F);
+        w.write();
+    }
     w.take(6);
     w.value(17, "(F6.2)", kalo.comp_value(c, KALO::kRsi));
     w.write();

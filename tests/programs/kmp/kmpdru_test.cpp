@@ -154,6 +154,33 @@ TEST_F(Print, AWindowIsListedWithoutLayersOrDiffusionTable) {
     }
 }
 
+TEST_F(Print, APartialKShowsItsSplitAndBothValues) {
+    ASSERT_EQ(create_pair(kFolderC, ComponentKind::walls), 0);
+    ComponentIndexFile r;
+    r.name = Text<23>("TEIL-K");
+    r.layers = 2;
+    r.type_bits = 1 << 2;
+    r.split_layer = 1;
+    r.partial_k = 1;
+    r.value5 = 0.5F;
+    std::vector<uint8_t> index(200), data(200);
+    r.encode(std::span<uint8_t, 200>(index.data(), 200));
+    for (int j = 0; j < 2; ++j) ComponentDataFile().encode(std::span<uint8_t, 100>(data.data() + 100 * j, 100));
+    ASSERT_EQ(append_record(kFolderC, ComponentKind::walls, index, data), 0);
+    int32_t st = 0;
+    Kmprout(Text<9>("KLNW1.$$$"), st);
+    mark({1});
+    print(1);
+    const std::string l = list();
+    // Line 18 with 1 and 2 in columns 43-44 and 50-51; line 19 twice, the
+    // second without its first 11 columns.
+    const std::size_t at = l.find("1 bis  2");
+    ASSERT_NE(at, std::string::npos) << l;
+    EXPECT_EQ(at - (l.rfind('\n', at) + 1), 43u);
+    EXPECT_NE(l.find("k =     .500 W/("), std::string::npos) << l;
+    EXPECT_NE(l.find("\n           k =     .350 W/("), std::string::npos) << l;
+}
+
 TEST_F(Print, AnEntryErasedMeanwhileIsLeftOutAndLosesItsMark) {
     walls({"A", "B"}, {1, 2});
     int32_t found = 0;
