@@ -7,6 +7,10 @@
 
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "kmp_fixture.h"
 
 namespace kmp_test {
@@ -182,6 +186,21 @@ TEST_F(Copy, AnEntryErasedMeanwhileOrDamagedIsNotCopiedAndStaysMarked) {
     EXPECT_EQ(shown_entries(), std::vector<int32_t>{-113});
     EXPECT_EQ(names_of(kFolderD, ComponentKind::walls), std::vector<std::string>{"B"});
     EXPECT_EQ(table(), (std::vector<std::string>{"A*", "B", "C*"}));
+}
+
+TEST_F(Copy, ATargetInUseStopsTheCopyWithItsMessage) {
+    second_installation();
+    walls({"A", "B"}, {1, 2});
+    set_database_lock_wait(std::chrono::milliseconds(50));
+    const fs::path lock = base_ / "d" / "SKELDAU" / "P14" / "KLNDB.LCK";
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+    run_screen(kToD, {}, [] { Kmpsav(kIndex, kData); });
+    ::close(fd);
+    EXPECT_EQ(shown_entries(), std::vector<int32_t>{-114});
+    EXPECT_FALSE(fs::exists(base_ / "d" / "SKELDAU" / "P14" / "KLNW1.$$$"));
+    EXPECT_EQ(table(), (std::vector<std::string>{"A*", "B*"}));
 }
 
 TEST(KmpSpace, FreeBytesOfTheMappedFolder) {
