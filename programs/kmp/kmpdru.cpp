@@ -61,6 +61,39 @@ void window_body(ListingWriter& w) {
     w.write_mask(2);
 }
 
+// A line of mask 113: its text line `text` from column 1, the value from
+// column 17, text line `tail` from column 31.
+void range_line(ListingWriter& w, int32_t text, float value, int32_t tail) {
+    w.take(text);
+    w.value(17, "(F7.3)", value);
+    w.mask_text(31, tail);
+    w.write();
+}
+
+// The R of the layered field and of the inserts of a component with a
+// layer range, each with the R it needs when the permitted k gives one.
+void range_values(ListingWriter& w) {
+    const int32_t c = kSlot;
+    w.mask(113);
+    int32_t error = 0;
+    float mass = 0.0F, k_perm = 0.0F;
+    Kpflma(c, mass, error, k_perm, std::clamp(kalo.layer_count(c), 0, 12), 1);
+    const int32_t t = kalo.type_bits(c);
+    const bool outer = (t & (0x10 | 0x100)) != 0 ||
+                       ((t & (0x4 | 0x80)) != 0 && std::fabs(kalo.comp_value(c, KALO::kRse) - 0.08F) <= 0.0001F);
+    // A permitted k of 0 (no limit) gives no required R, never an infinity.
+    const bool required = error == 0 && k_perm > 0.0F;
+    range_line(w, 2, kalo.comp_value(c, KALO::kRField), 3);
+    if (required) range_line(w, 5, 1.0F / k_perm - (outer ? 0.21F : 0.17F), 3);
+    range_line(w, 2, kalo.insert_value(c, KALO::kInsR), 4);
+    if (required) {
+        float l = kalo.has_kind(c, KALO::kKindWall) ? 0.55F : 0.8F;
+        if (kalo.has_kind(c, KALO::kKindCeiling) && (t & 0x100) != 0) l = 0.45F;
+        range_line(w, 5, l, 4);
+    }
+    w.mask(11);
+}
+
 void layer_body(ListingWriter& w) {
     const int32_t c = kSlot;
     const int32_t n = std::clamp(kalo.layer_count(c), 0, 12);
@@ -127,8 +160,11 @@ void layer_body(ListingWriter& w) {
     w.take(6);
     w.value(17, "(F6.2)", kalo.comp_value(c, KALO::kRsi));
     w.write();
+    const bool range = (kalo.flag3(c) & KALO::kF3TwoPart) != 0;
+    if (range) range_values(w);
     w.take(15);
     w.value(17, "(F7.3)", kalo.comp_value(c, KALO::kR));
+    if (range) w.mask_text(31, 22);
     w.write();
     w.take(7);
     w.value(17, "(F6.2)", kalo.comp_value(c, KALO::kRse));
@@ -149,6 +185,7 @@ void layer_body(ListingWriter& w) {
     if ((kalo.type_bits(c) & mass_types) != 0) {
         w.take(20);
         w.value(16, "(F8.3)", kalo.comp_value(c, KALO::kMass));
+        if (range) w.mask_text(31, 24);
         w.write();
     }
     if (k_perm > 0.0F && kalo.comp_value(c, KALO::kK) > k_perm) w.write_mask(17);

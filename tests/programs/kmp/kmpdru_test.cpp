@@ -181,6 +181,46 @@ TEST_F(Print, APartialKShowsItsSplitAndBothValues) {
     EXPECT_NE(l.find("\n           k =     .350 W/("), std::string::npos) << l;
 }
 
+TEST_F(Print, ALayerRangeShowsTheFieldAndTheInserts) {
+    struct Case {
+        const char* what;
+        int32_t type_bits;
+        bool required;  // the R needed from the permitted k
+    };
+    // Type 10 outside the sub-kinds 31 to 36 has no permitted k.
+    for (const Case& c : std::vector<Case>{{"a wall", 1 << 2, true}, {"type 10", KALO::type_bit(10), false}}) {
+        fresh_screen();
+        kmp_reset();
+        SetUp();
+        fs::remove_all(drive_.root() / "SKELDAU" / "P14");
+        fs::create_directories(drive_.root() / "SKELDAU" / "P14");
+        ASSERT_EQ(create_pair(kFolderC, ComponentKind::walls), 0);
+        ComponentIndexFile r;
+        r.name = Text<23>("GEFACH");
+        r.layers = 2;
+        r.type_bits = c.type_bits;
+        r.range_word = KALO::kF3TwoPart;
+        r.range_layer = {1, 2};
+        r.value6 = 1.25F;
+        r.supplementary[9] = 0.75F;
+        std::vector<uint8_t> index(200), data(200);
+        r.encode(std::span<uint8_t, 200>(index.data(), 200));
+        for (int j = 0; j < 2; ++j) ComponentDataFile().encode(std::span<uint8_t, 100>(data.data() + 100 * j, 100));
+        ASSERT_EQ(append_record(kFolderC, ComponentKind::walls, index, data), 0);
+        int32_t st = 0;
+        Kmprout(Text<9>("KLNW1.$$$"), st);
+        mark({1});
+        print(1);
+        const std::string l = list();
+        EXPECT_NE(l.find("=    1.250 m"), std::string::npos) << c.what << l;
+        EXPECT_NE(l.find("(Gefachbereich)"), std::string::npos) << c.what;
+        EXPECT_NE(l.find("=     .750 m"), std::string::npos) << c.what;
+        EXPECT_NE(l.find("(Einbauteile)"), std::string::npos) << c.what;
+        EXPECT_EQ(l.find("R erforderl.") != std::string::npos, c.required) << c.what << l;
+        for (const char* bad : {"Inf", "inf", "NaN", "nan", "*******"}) EXPECT_EQ(l.find(bad), std::string::npos) << c.what;
+    }
+}
+
 TEST_F(Print, AnEntryErasedMeanwhileIsLeftOutAndLosesItsMark) {
     walls({"A", "B"}, {1, 2});
     int32_t found = 0;
