@@ -263,9 +263,7 @@ void Kmp1(const Text<5>& version) {
         kmp_draw_drive_line(kmp_drive());
         read_table(s);
     } else {
-        s = KmpScreen{};
         kmp_draw_drive_line(kmp_drive());
-        s.kind_bits = 0;
         first_kind(s);
     }
     s.first_shown = -1;
@@ -301,10 +299,10 @@ void Kmp1(const Text<5>& version) {
             }
         }
         if (hit_button == 0) {
-            const ListEnd end = list_pass(s, cycle, length);
-            if (end == ListEnd::leave) return;
-            if (end == ListEnd::again) continue;
-            if (cycle == 2) continue;  // the buttons in the test pass
+            // The list again (1, 2) or the buttons in the test pass (4):
+            // both begin with the button pass, which a key without a hit
+            // passes through.
+            if (list_pass(s, cycle, length) == ListEnd::leave) return;
             continue;
         }
         if (hit_button != 1 && hit_button != 3 && hit_button != 5 && hit_button != 9) take_marks_back(length);
