@@ -94,6 +94,54 @@ void range_values(ListingWriter& w) {
     w.mask(11);
 }
 
+// The block of a layer range: the range, its thickness, and the two
+// inserts side by side (left from column 1 for 0x4, right from column 38
+// for 0x8; a side without an insert says so once).
+void range_block(ListingWriter& w) {
+    const int32_t c = kSlot;
+    const int32_t word = kalo.flag3(c);
+    w.mask(30);
+    w.blank_line();
+    w.record(9, 3);
+    w.write_mask(1);
+    w.take(2);
+    w.value(36, "(I2)", kalo.zone_layer(c, 1));
+    w.value(57, "(I2)", kalo.zone_layer(c, 2));
+    w.write();
+    w.take(9);
+    w.value(15, "(F6.3)", kalo.insert_value(c, KALO::kZoneThickness));
+    w.mask_text(25, (word & KALO::kF3AirCounts) != 0 ? 10 : 11);
+    w.write();
+    w.record(9, 7);
+    w.write_mask(3);
+    // One side of a row: its mask text from `text`, its values from
+    // `value`, the insert's name from `name`, up to column `to`.
+    const auto side = [&](int32_t row, int32_t bit, int32_t insert, int32_t text, int32_t value, int32_t name,
+                          int32_t to) {
+        if ((word & bit) == 0) {
+            if (row == 0) w.mask_text(text, 4, to);
+            return;
+        }
+        const Text<30>& n = kalo.comp_text(c, insert);
+        if (row == 0) {
+            w.mask_text(text, 12, to);
+            w.text(name, n.view().substr(0, 15), name + 14);
+        } else if (row == 1) {
+            w.text(name, n.view().substr(15, 15), name + 14);
+        } else {
+            w.mask_text(text, row + 3, to);
+            w.value(value, "(F6.3)", kalo.insert_value(c, 4 * (insert - 1) + row - 1));
+        }
+    };
+    for (int32_t row = 0; row < 6; ++row) {
+        w.clear();
+        side(row, KALO::kF3Insert1, 1, 1, 15, 16, 37);
+        side(row, KALO::kF3Insert2, 2, 38, 52, 52, 80);
+        w.write();
+    }
+    w.mask(22);
+}
+
 void layer_body(ListingWriter& w) {
     const int32_t c = kSlot;
     const int32_t n = std::clamp(kalo.layer_count(c), 0, 12);
@@ -189,6 +237,7 @@ void layer_body(ListingWriter& w) {
         w.write();
     }
     if (k_perm > 0.0F && kalo.comp_value(c, KALO::kK) > k_perm) w.write_mask(17);
+    if (range) range_block(w);
 }
 
 void sketch(ListingWriter& w, int32_t kind) {

@@ -203,6 +203,10 @@ TEST_F(Print, ALayerRangeShowsTheFieldAndTheInserts) {
         r.range_layer = {1, 2};
         r.value6 = 1.25F;
         r.supplementary[9] = 0.75F;
+        r.supplementary[8] = 0.16F;  // the range's thickness
+        r.supplementary[0] = 0.06F;  // the width of insert 1
+        r.range_word |= KALO::kF3Insert1;
+        r.text[0] = Text<30>("SPARREN 6/16   NADELHOLZ");
         std::vector<uint8_t> index(200), data(200);
         r.encode(std::span<uint8_t, 200>(index.data(), 200));
         for (int j = 0; j < 2; ++j) ComponentDataFile().encode(std::span<uint8_t, 100>(data.data() + 100 * j, 100));
@@ -218,6 +222,13 @@ TEST_F(Print, ALayerRangeShowsTheFieldAndTheInserts) {
         EXPECT_NE(l.find("(Einbauteile)"), std::string::npos) << c.what;
         EXPECT_EQ(l.find("R erforderl.") != std::string::npos, c.required) << c.what << l;
         for (const char* bad : {"Inf", "inf", "NaN", "nan", "*******"}) EXPECT_EQ(l.find(bad), std::string::npos) << c.what;
+        // The block of the range: its layers, its thickness, insert 1 on
+        // the left, no insert 2 on the right.
+        EXPECT_NE(l.find("Gefachbereich von Schicht Nr.       1 bis Schicht Nr.    2"), std::string::npos) << l;
+        EXPECT_NE(l.find("Dicke        =  .160"), std::string::npos) << l;
+        EXPECT_NE(l.find("Einbauteil:    SPARREN 6/16   \x20"), std::string::npos) << l;
+        EXPECT_NE(l.find("kein Einbauteil"), std::string::npos) << l;
+        EXPECT_NE(l.find("Breite       =  .060"), std::string::npos) << l;
     }
 }
 
