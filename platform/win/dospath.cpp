@@ -8,6 +8,8 @@
 // depend on the order in which the folder lists them.
 #include "platform/win/dospath.h"
 
+#include "platform/win/profile.h"
+
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -260,4 +262,18 @@ void dos_init_from_environment() {
     }
     dos_set_drive('C', root);
     dos_set_current('C', "\\");
+    dos_read_drive_map();
+}
+
+void dos_read_drive_map() {
+    const DosPathResult ini = dos_map("C:\\SKELDAU\\skeldau.ini");
+    if (!ini.ok) return;
+    std::error_code ec;
+    if (!fs::is_regular_file(ini.path, ec)) return;
+    for (char d = 'A'; d <= 'Z'; ++d) {
+        if (d == 'C') continue;
+        const std::string value = profile_get_string(ini.path, "Laufwerke", std::string(1, d), "", 4096);
+        if (value.empty() || value.front() != '/') continue;
+        dos_set_drive(d, fs::path(value).lexically_normal());
+    }
 }

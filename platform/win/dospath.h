@@ -61,5 +61,12 @@ int dos_split(std::string_view dos_path, DosParts& out, std::string* why = nullp
 fs::path dos_to_linux(std::string_view dos_path);
 
 // Sets up the map from the environment: SKD_ROOT (or the current working
-// directory) becomes drive C:, which is also made current.
+// directory) becomes drive C:, which is also made current; then the drive
+// map of the installation (dos_read_drive_map).
 void dos_init_from_environment();
+// The drives of section "Laufwerke" of "\SKELDAU\skeldau.ini" on C:: keys
+// "A", "B" and "D" to "Z" (either case) name absolute Linux folders
+// ("D=/srv/buero2"). C: stays the installation; other keys and values that
+// are not absolute paths are ignored. A folder that is missing or is no
+// folder is mapped all the same: the drive is then not ready.
+void dos_read_drive_map();

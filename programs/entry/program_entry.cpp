@@ -147,8 +147,28 @@ WindowSink framework_window_sink() {
     return s;
 }
 
+const char* program_script(const char* argv0, const char* skd_script, std::string& taken) {
+    std::string name = argv0 != nullptr ? std::string(argv0) : std::string();
+    if (const std::size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (name.empty()) return skd_script;
+    const std::string var = "SKD_SCRIPT_" + name;
+    const char* list = std::getenv(var.c_str());
+    if (list == nullptr || *list == '\0') return skd_script;
+    const std::string_view l(list);
+    const std::size_t colon = l.find(':');
+    taken = std::string(l.substr(0, colon));
+    const std::string rest = colon == std::string_view::npos ? std::string() : std::string(l.substr(colon + 1));
+    ::setenv(var.c_str(), rest.c_str(), 1);
+    return taken.empty() ? skd_script : taken.c_str();
+}
+
 int run_program(int argc, char** argv, const std::function<int()>& main_program) {
-    const ShellChoice choice = choose_shell(std::getenv("SKD_SHELL"), std::getenv("SKD_SCRIPT"), display_usable());
+    static std::string taken;
+    const char* script = program_script(argc > 0 ? argv[0] : nullptr, std::getenv("SKD_SCRIPT"), taken);
+    const ShellChoice choice = choose_shell(std::getenv("SKD_SHELL"), script, display_usable());
     if (!choice.error.empty()) return say_and_end(choice.error, choice.error_status);
     g_shell = choice.kind;
     set_program_arguments(std::vector<std::string>(argv + 1, argv + argc));

@@ -50,6 +50,13 @@ struct ShellChoice {
 // The choice for the values of SKD_SHELL and SKD_SCRIPT (nullptr: unset)
 // and whether a display is usable.
 ShellChoice choose_shell(const char* skd_shell, const char* skd_script, bool display_usable);
+// The script of one program in a chain: SKD_SCRIPT_<PROGRAM> (the
+// executable's name in capitals, "SKD_SCRIPT_KMP") names a list of script
+// files separated by ":"; a start takes the first and leaves the rest in
+// the variable for the programs it starts, so that a program started twice
+// in a chain runs the next script the second time. Without the variable, or
+// once its list is used up, SKD_SCRIPT (may be nullptr).
+const char* program_script(const char* argv0, const char* skd_script, std::string& taken);
 // True when QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY is set and not empty.
 bool display_usable();
 

@@ -19,7 +19,7 @@
 #include "programs/kalon1/kln1.h"
 #include "programs/kalon1/kln2.h"
 #include "programs/kalon1/kln3q.h"
-#include "programs/kalon1/rdpull.h"
+#include "programs/thermal_screen/rdpull.h"
 #include "programs/thermal_screen/klnpom.h"
 #include "programs/thermal/workfile.h"
 

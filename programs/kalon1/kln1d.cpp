@@ -18,6 +18,7 @@
 #include "programs/thermal/kdbase.h"
 #include "programs/thermal/rules.h"
 #include "programs/thermal_screen/klnpom.h"
+#include "programs/thermal_screen/rdpull.h"
 
 namespace {
 
@@ -77,14 +78,6 @@ struct KindButton {
 };
 constexpr KindButton kButtons[3] = {{7, 6, 17}, {8, 7, 23}, {9, 9, 30}};
 
-// The choice list is the field's only while the field runs.
-void end_list() {
-    mpull.requested_kind = 0;
-    mpull.list_size = 0;
-    mpull.total = 0;
-    mpull.first_visible = 1;
-    mpull.scroll_state = 0;
-}
 
 // The entry chosen, read whole under the database's lock. The pair may have
 // changed since it was listed: an entry that no longer bears the listed
@@ -159,7 +152,7 @@ Step choose(int32_t c, int32_t kind, int32_t n, int32_t& mode, bool filter, cons
     }
     // The list stays drawn, but it is this field's: the fields after it
     // (the end field) must not open it.
-    end_list();
+    end_choice_list();
     switch (code) {
         case 1: return Step::end;
         case 2:
@@ -359,7 +352,7 @@ void Kln1d(const int32_t& c) {
         }
         break;
     }
-    end_list();
+    end_choice_list();
     mpull.help_text = 0;
     Kdopen(kind, kKdopenChoose, closing);
 }

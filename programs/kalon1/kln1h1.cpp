@@ -15,7 +15,7 @@
 #include "framework/screen/rdmsk.h"
 #include "incl/kalo.h"
 #include "incl/mpull.h"
-#include "programs/kalon1/egawinf.h"
+#include "programs/thermal_screen/egawinf.h"
 #include "programs/kalon1/kln1f.h"
 #include "programs/thermal/klnb.h"
 #include "programs/thermal/kln1rows.h"

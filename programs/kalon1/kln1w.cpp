@@ -18,7 +18,7 @@
 #include "incl/kalo.h"
 #include "incl/mpull.h"
 #include "incl/skd_mqw.h"
-#include "programs/kalon1/egawinf.h"
+#include "programs/thermal_screen/egawinf.h"
 #include "programs/kalon1/kaloch.h"
 #include "programs/kalon1/kln1w1.h"
 #include "programs/kalon1/kln1wr.h"

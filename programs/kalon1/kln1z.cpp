@@ -16,7 +16,7 @@
 #include "incl/kalo.h"
 #include "incl/mpull.h"
 #include "incl/skd_mqw.h"
-#include "programs/kalon1/egawinf.h"
+#include "programs/thermal_screen/egawinf.h"
 #include "programs/thermal_screen/kln1zz.h"
 #include "programs/kalon1/lmtumr.h"
 #include "programs/thermal/rules.h"

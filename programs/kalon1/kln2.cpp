@@ -15,11 +15,11 @@
 #include "framework/screen/rdmsk.h"
 #include "incl/mpull.h"
 #include "incl/tabelle.h"
-#include "programs/kalon1/egawinf.h"
+#include "programs/thermal_screen/egawinf.h"
 #include "programs/kalon1/kln2f.h"
 #include "programs/kalon1/kln2s.h"
 #include "programs/kalon1/klnpb.h"
-#include "programs/kalon1/rdpull.h"
+#include "programs/thermal_screen/rdpull.h"
 #include "programs/thermal_screen/klnpom.h"
 #include "programs/thermal_screen/mask_button.h"
 

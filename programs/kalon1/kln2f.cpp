@@ -14,7 +14,7 @@
 #include "framework/screen/rdmsk.h"
 #include "incl/mpull.h"
 #include "incl/skd_mqw.h"
-#include "programs/kalon1/rdpull.h"
+#include "programs/thermal_screen/rdpull.h"
 #include "programs/thermal/rules.h"
 #include "programs/thermal_screen/klnpom.h"
 

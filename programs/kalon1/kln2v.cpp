@@ -16,7 +16,7 @@
 #include "framework/screen/rdmsk.h"
 #include "incl/mpull.h"
 #include "incl/tabelle.h"
-#include "programs/kalon1/rdpull.h"
+#include "programs/thermal_screen/rdpull.h"
 #include "programs/thermal_screen/klnpom.h"
 #include "programs/thermal_screen/mask_button.h"
 

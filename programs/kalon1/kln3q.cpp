@@ -19,7 +19,7 @@
 #include "incl/kalon1.h"
 #include "incl/mpull.h"
 #include "platform/omnilib/omnilib.h"
-#include "programs/kalon1/egawinf.h"
+#include "programs/thermal_screen/egawinf.h"
 
 namespace {
 

@@ -47,7 +47,7 @@
 #include "programs/kalon1/kalo1.h"
 #include "programs/kalon1/possr.h"
 #include "programs/kalon1/posss.h"
-#include "programs/kalon1/rdpull.h"
+#include "programs/thermal_screen/rdpull.h"
 #include "programs/kalon1/stapei.h"
 
 namespace {

@@ -265,6 +265,9 @@ int32_t entry_of(const PairBytes& pair, int32_t e, ComponentEntry& out) {
 
 int open_rw(const std::string& dos, fsys::Fd& fd) { return fsys::open(dos, O_RDWR, 0, fd); }
 
+// The status of a write that failed: a full disk or quota apart.
+int32_t write_status(int e) { return e == ENOSPC || e == EDQUOT ? kDatabaseFull : kDatabaseBusy; }
+
 // Makes the missing files of a pair: the index with the count 0 whole under
 // its name, the data file empty. 0 or the error number.
 int make_missing(std::string_view folder, ComponentKind kind) {
@@ -335,12 +338,16 @@ int32_t append_bytes(std::string_view folder, ComponentKind kind, std::array<uin
     if (static_cast<int64_t>(pair.data.size()) > data_end && fsys::truncate(dt.get(), data_end) != 0) {
         return kDatabaseBusy;
     }
-    if (!data.empty() && fsys::write_at(dt.get(), data_end, data.data(), data.size()) != 0) return kDatabaseBusy;
-    if (fsys::write_at(ix.get(), index_end, record.data(), kIdx) != 0) return kDatabaseBusy;
-    if (fsys::sync(dt.get()) != 0 || fsys::sync(ix.get()) != 0) return kDatabaseBusy;
+    if (!data.empty()) {
+        if (const int e = fsys::write_at(dt.get(), data_end, data.data(), data.size()); e != 0) return write_status(e);
+    }
+    if (const int e = fsys::write_at(ix.get(), index_end, record.data(), kIdx); e != 0) return write_status(e);
+    if (const int e = fsys::sync(dt.get()); e != 0) return write_status(e);
+    if (const int e = fsys::sync(ix.get()); e != 0) return write_status(e);
     uint8_t count[4];
     put_i32(count, n + 1);
-    if (fsys::write_at(ix.get(), 0, count, 4) != 0 || fsys::sync(ix.get()) != 0) return kDatabaseBusy;
+    if (const int e = fsys::write_at(ix.get(), 0, count, 4); e != 0) return write_status(e);
+    if (const int e = fsys::sync(ix.get()); e != 0) return write_status(e);
     uint8_t back[4] = {};
     if (::pread(ix.get(), back, 4, 0) != 4 || get_i32(back) != n + 1) return kDatabaseBusy;
     return 0;
@@ -713,43 +720,69 @@ void copy_entry_to_row(const ComponentEntry& entry, ComponentKind kind, int32_t 
     }
 }
 
-int32_t delete_entry(std::string_view folder, ComponentKind kind, int32_t s) {
-    PairLock lock;
-    PairBytes pair;
-    if (const int32_t st = open_for_writing(folder, kind, false, lock, pair); st != 0) return st;
+namespace {
+
+int32_t compact_locked(std::string_view folder, ComponentKind kind, const PairBytes& pair,
+                       const std::vector<bool>& gone, std::span<const uint8_t> add_index,
+                       std::span<const uint8_t> add_data);
+
+// The delete of index record s on a pair read under the writer's lock,
+// with an entry appended behind the others in the same commit when one is
+// given (a replace).
+int32_t delete_locked(std::string_view folder, ComponentKind kind, const PairBytes& pair, int32_t s,
+                      std::span<const uint8_t> add_index = {}, std::span<const uint8_t> add_data = {}) {
     const int32_t n = count_of(pair);
     if (s < 2 || s > n + 1) return kMsgBadData;
+    std::vector<bool> gone(static_cast<std::size_t>(n) + 1, false);
+    gone[static_cast<std::size_t>(s - 1)] = true;
+    return compact_locked(folder, kind, pair, gone, add_index, add_data);
+}
 
-    // The pair without entry s, its layers in order from record 1.
+// The pair without the entries e marked in gone (1..n), an entry appended
+// when one is given, committed through the journal.
+int32_t compact_locked(std::string_view folder, ComponentKind kind, const PairBytes& pair,
+                       const std::vector<bool>& gone, std::span<const uint8_t> add_index,
+                       std::span<const uint8_t> add_data) {
+    const int32_t n = count_of(pair);
+    const auto removed = static_cast<int32_t>(std::count(gone.begin(), gone.end(), true));
+
+    // The pair without those entries, its layers in order from record 1.
     PairBytes fresh;
     fresh.index.assign(pair.index.begin(), pair.index.begin() + kIdx);
-    put_i32(fresh.index.data(), n - 1);
+    put_i32(fresh.index.data(), n - removed + (add_index.empty() ? 0 : 1));
     for (int32_t e = 1; e <= n; ++e) {
         const uint8_t* rec = index_record(pair, e);
         const int32_t layers = get_i32(rec), first = get_i32(rec + 4);
         if (!layers_in_file(layers, first, data_records(pair))) return kMsgBadData;
-        if (e == s - 1) continue;
+        if (gone[static_cast<std::size_t>(e)]) continue;
         const std::size_t at = fresh.index.size();
         fresh.index.insert(fresh.index.end(), rec, rec + kIdx);
         put_i32(fresh.index.data() + at + 4, static_cast<int32_t>(fresh.data.size() / kDat) + 1);
         const auto from = pair.data.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(first - 1) * kDat);
         fresh.data.insert(fresh.data.end(), from, from + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(layers) * kDat));
     }
+    if (!add_index.empty()) {
+        const std::size_t at = fresh.index.size();
+        fresh.index.insert(fresh.index.end(), add_index.begin(), add_index.end());
+        put_i32(fresh.index.data() + at + 4, static_cast<int32_t>(fresh.data.size() / kDat) + 1);
+        fresh.data.insert(fresh.data.end(), add_data.begin(), add_data.end());
+    }
 
     const std::string index_path = in_folder(folder, index_file_name(kind));
     const std::string data_path = in_folder(folder, data_file_name(kind));
     const std::string index_temp = in_folder(folder, scratch_name(index_file_name(kind)));
     const std::string data_temp = in_folder(folder, scratch_name(data_file_name(kind)));
-    if (write_compacted(data_path, data_temp, fresh.data) != 0 ||
-        write_compacted(index_path, index_temp, fresh.index) != 0) {
+    int e = write_compacted(data_path, data_temp, fresh.data);
+    if (e == 0) e = write_compacted(index_path, index_temp, fresh.index);
+    if (e != 0) {
         fsys::unlink(data_temp);
         fsys::unlink(index_temp);
-        return kDatabaseBusy;
+        return write_status(e);
     }
     // The journal commits the delete: from here on every open finishes it.
     {
         fsys::Replacement journal;
-        int e = journal.begin(in_folder(folder, journal_name(kind)));
+        e = journal.begin(in_folder(folder, journal_name(kind)));
         if (e == 0) e = journal.write(std::string(scratch_name(data_file_name(kind))) + " " +
                                       std::string(data_file_name(kind)) + "\r\n" +
                                       scratch_name(index_file_name(kind)) + " " +
@@ -758,10 +791,83 @@ int32_t delete_entry(std::string_view folder, ComponentKind kind, int32_t s) {
         if (e != 0) {
             fsys::unlink(data_temp);
             fsys::unlink(index_temp);
-            return kDatabaseBusy;
+            return write_status(e);
         }
     }
     return finish_delete(folder, kind, true) == 0 ? 0 : kDatabaseBusy;
+}
+
+}  // namespace
+
+int32_t delete_entry(std::string_view folder, ComponentKind kind, int32_t s) {
+    PairLock lock;
+    PairBytes pair;
+    if (const int32_t st = open_for_writing(folder, kind, false, lock, pair); st != 0) return st;
+    return delete_locked(folder, kind, pair, s);
+}
+
+int32_t replace_record(std::string_view folder, ComponentKind kind, std::span<const uint8_t> index_record_bytes,
+                       std::span<const uint8_t> data_records) {
+    if (index_record_bytes.size() != kIdx) return kMsgBadData;
+    const int32_t layers = get_i32(index_record_bytes.data());
+    if (layers < 0 || layers > kMaxLayers || data_records.size() != static_cast<std::size_t>(layers) * kDat) {
+        return kMsgBadData;
+    }
+    {
+        PairLock lock;
+        PairBytes pair;
+        if (const int32_t st = open_for_writing(folder, kind, true, lock, pair); st != 0) return st;
+        const int32_t n = count_of(pair);
+        for (int32_t e = 1; e <= n; ++e) {
+            if (std::memcmp(index_record(pair, e) + ComponentIndexFile::kAtName,
+                            index_record_bytes.data() + ComponentIndexFile::kAtName, 23) != 0) {
+                continue;
+            }
+            return delete_locked(folder, kind, pair, e + 1, index_record_bytes, data_records);
+        }
+    }
+    return append_record(folder, kind, index_record_bytes, data_records);
+}
+
+int32_t delete_names(std::string_view folder, ComponentKind kind, std::span<const Text<23>> names,
+                     std::vector<uint8_t>& found) {
+    found.assign(names.size(), 0);
+    PairLock lock;
+    PairBytes pair;
+    if (const int32_t st = open_for_writing(folder, kind, false, lock, pair); st != 0) return st;
+    const int32_t n = count_of(pair);
+    std::vector<bool> gone(static_cast<std::size_t>(n) + 1, false);
+    bool any = false;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        for (int32_t e = 1; e <= n; ++e) {
+            if (gone[static_cast<std::size_t>(e)] ||
+                std::memcmp(index_record(pair, e) + ComponentIndexFile::kAtName, names[i].data(), 23) != 0) {
+                continue;
+            }
+            gone[static_cast<std::size_t>(e)] = true;
+            found[i] = 1;
+            any = true;
+            break;
+        }
+    }
+    if (!any) return 0;
+    const int32_t st = compact_locked(folder, kind, pair, gone, {}, {});
+    if (st != 0) found.assign(names.size(), 0);
+    return st;
+}
+
+int32_t delete_named(std::string_view folder, ComponentKind kind, const Text<23>& name, int32_t& found) {
+    found = 0;
+    PairLock lock;
+    PairBytes pair;
+    if (const int32_t st = open_for_writing(folder, kind, false, lock, pair); st != 0) return st;
+    const int32_t n = count_of(pair);
+    for (int32_t e = 1; e <= n; ++e) {
+        if (std::memcmp(index_record(pair, e) + ComponentIndexFile::kAtName, name.data(), 23) != 0) continue;
+        found = 1;
+        return delete_locked(folder, kind, pair, e + 1);
+    }
+    return 0;
 }
 
 int32_t Testold(std::string_view folder) {

@@ -14,6 +14,9 @@
 // Integers and reals are little-endian (int32, IEEE single), texts
 // blank-padded DOS code page. Names are compared as whole 23-byte fields.
 //
+// A write that fails for a full disk or quota gives kDatabaseFull and
+// commits nothing, any other failed write kDatabaseBusy.
+//
 // Every operation takes the folder of the pairs (a DOS path ending in "\",
 // e.g. "C:\SKELDAU\P14\"; KALON1's is kalon1_database_folder()) and opens
 // and closes the files itself; no file stays open between operations.
@@ -65,6 +68,7 @@
 inline constexpr int32_t kDatabaseMissing = -16;    // a file of the pair is missing, or it holds no entry
 inline constexpr int32_t kDatabaseDuplicate = -18;  // an entry of that name exists; nothing written
 inline constexpr int32_t kDatabaseBusy = -114;      // the pair is in use, or cannot be written
+inline constexpr int32_t kDatabaseFull = -60;       // the disk (or the quota) is full: nothing committed
 
 enum class ComponentKind : int32_t { walls = 1, ceilings = 2, windows = 3 };
 
@@ -201,6 +205,25 @@ void copy_entry_to_row(const ComponentEntry& entry, ComponentKind kind, int32_t 
 // up one record and their layers up by its layer count. 0, kDatabaseMissing,
 // kDatabaseBusy or kMsgBadData (also for an s outside 2 .. n + 1).
 int32_t delete_entry(std::string_view folder, ComponentKind kind, int32_t s);
+// KMP's replace: the entry of the record's name goes and the record with
+// its layers is appended behind the others, in one commit (the compacted
+// pair and its journal, as a delete), so that a crash leaves the old entry
+// or the new one, never neither. Without an entry of that name it is an
+// append. Statuses as append_record and delete_entry.
+int32_t replace_record(std::string_view folder, ComponentKind kind, std::span<const uint8_t> index_record,
+                       std::span<const uint8_t> data_records);
+// Deletes the first entry of that name, looked up under the same lock as
+// the delete, so that an entry stored or deleted meanwhile by another
+// writer never makes it delete a different entry. found := 1 when there
+// was one; no entry of that name changes nothing (status 0). Statuses as
+// delete_entry.
+int32_t delete_named(std::string_view folder, ComponentKind kind, const Text<23>& name, int32_t& found);
+// The same for several names in one compaction and one commit: for each
+// name the first entry of it not taken by an earlier name goes; found[i]
+// := 1 for the names that had one. On a status but 0 nothing is deleted
+// and every found is 0.
+int32_t delete_names(std::string_view folder, ComponentKind kind, std::span<const Text<23>> names,
+                     std::vector<uint8_t>& found);
 
 // Tests the three data files of the folder ("KLND2.$$$", "KLNF2.$$$",
 // "KLNW2.$$$") and converts each in the older 76-byte layout (record 1

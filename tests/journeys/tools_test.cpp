@@ -15,6 +15,7 @@
 #include <thread>
 #include <tuple>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -22,6 +23,9 @@
 #include <vector>
 
 #include "framework/project/install.h"
+#include "incl/kalo.h"
+#include "platform/win/dospath.h"
+#include "programs/thermal/kdbase.h"
 #include "support/files.h"
 
 extern char** environ;
@@ -1192,6 +1196,76 @@ TEST_F(ToolRun, Staybar1CalculatesABracingPosition) {
 
 namespace {
 
+// The processes of this user whose environment holds the text (the
+// programs of one journey's chain, which run detached from rzman).
+int processes_with(const std::string& text) {
+    int n = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
+        std::error_code ec;
+        if (!fs::exists(e.path() / "environ", ec)) continue;
+        const std::string env = slurp(e.path() / "environ");
+        if (env.find(text) != std::string::npos) ++n;
+    }
+    return n;
+}
+
+// KALON1's menu "Datenbank" chains KMP, which shows the walls; two entries
+// are marked and erased, and leaving KMP chains KALON1 again, whose menu
+// Esc leaves.
+TEST_F(ToolRun, Kalon1ChainsKmpWhichErasesTwoWallsAndChainsBack) {
+    const std::string root = installation();
+    dos_clear_drives();
+    dos_set_drive('C', root);
+    constexpr std::string_view folder = "C:\\SKELDAU\\P14\\";
+    ASSERT_EQ(create_pair(folder, ComponentKind::walls), 0);
+    for (const char* name : {"WAND NORD", "WAND OST", "WAND SUED", "WAND WEST"}) {
+        ComponentIndexFile r;
+        r.name = Text<23>(name);
+        r.layers = 1;
+        r.type_bits = KALO::type_bit(1);
+        std::vector<uint8_t> index(ComponentIndexFile::kRecord), data(ComponentDataFile::kRecord);
+        r.encode(std::span<uint8_t, ComponentIndexFile::kRecord>(index.data(), ComponentIndexFile::kRecord));
+        ComponentDataFile().encode(std::span<uint8_t, ComponentDataFile::kRecord>(data.data(), ComponentDataFile::kRecord));
+        ASSERT_EQ(append_record(folder, ComponentKind::walls, index, data), 0);
+    }
+    const fs::path missing = dir_ / "missing.log";
+    const fs::path menu1 = dir_ / "menu1.txt", menu2 = dir_ / "menu2.txt", kmp = dir_ / "kmp.txt";
+    spit(menu1, "text 5\nkey Enter\n");
+    spit(menu2, "key Esc\n");
+    // The first and the third name marked, erased after the two questions.
+    spit(kmp, "click 11 35\nclick 13 35\nkey alt+L\nkey Enter\nkey Enter\nkey Enter\nkey Esc\n");
+    setenv("SKD_SHELL", "headless", 1);
+    setenv("SKD_MISSING", missing.c_str(), 1);
+    setenv("SKD_SCRIPT_KALON1", (menu1.string() + ":" + menu2.string()).c_str(), 1);
+    setenv("SKD_SCRIPT_KMP", kmp.c_str(), 1);
+    const Ran r = rzman({"start", root, "KALON1.EXE"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // KMP and the second KALON1 run detached: the chain has ended when no
+    // process of this journey is left.
+    for (int i = 0; i < 200 && processes_with("SKD_MISSING=" + missing.string()) > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(processes_with("SKD_MISSING=" + missing.string()), 0);
+    std::vector<ComponentIndexFile> entries;
+    ASSERT_EQ(list_entries(folder, ComponentKind::walls, entries), 0);
+    std::vector<std::string> names;
+    for (const ComponentIndexFile& e : entries) names.emplace_back(text_trim_right(e.name.view()));
+    EXPECT_EQ(names, (std::vector<std::string>{"WAND OST", "WAND WEST"}));
+    for (int32_t e = 1; e <= static_cast<int32_t>(entries.size()); ++e) {
+        ComponentEntry out;
+        EXPECT_EQ(read_component(folder, ComponentKind::walls, e, out), 0) << e;
+        EXPECT_EQ(out.index.first, e) << "the layers follow one another from record 1";
+    }
+    EXPECT_EQ(fs::exists(missing) ? slurp(missing) : std::string(), "");
+    for (const char* v : {"SKD_SHELL", "SKD_MISSING", "SKD_SCRIPT_KALON1", "SKD_SCRIPT_KMP"}) unsetenv(v);
+}
+
+}  // namespace
+
+namespace {
+
 // A form-sheet data file as KALON2 writes it for the stored wall: its first
 // line, then the blocks with the position's values (the wall's 100 m² of
 // k .375, the volume of 300 m³).
@@ -1582,6 +1656,155 @@ TEST_F(Kalon2Run, ThePlanRecordKeepsItsTitles) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(record(1, 246, 345), titles);
     EXPECT_EQ(record(1, 3, 3), "1");
+}
+
+}  // namespace
+
+namespace {
+
+// KMP started on its own prints the marked wall with button 8: the print
+// list lies in the work folder, "STAPCOM" has the value 0 for the button,
+// "status.tmp" keeps the screen; KMP started again takes the kind and the
+// drive from it, deletes it, and leaving chains KALON1.
+TEST_F(ToolRun, KmpPrintsAndResumesItsScreen) {
+    const std::string root = installation();
+    dos_clear_drives();
+    dos_set_drive('C', root);
+    constexpr std::string_view folder = "C:\\SKELDAU\\P14\\";
+    for (const ComponentKind kind : {ComponentKind::walls, ComponentKind::ceilings}) {
+        ASSERT_EQ(create_pair(folder, kind), 0);
+        ComponentIndexFile r;
+        r.name = Text<23>(kind == ComponentKind::walls ? "WAND NORD" : "DACH");
+        r.layers = 1;
+        r.type_bits = KALO::type_bit(kind == ComponentKind::walls ? 1 : 6);
+        std::vector<uint8_t> index(ComponentIndexFile::kRecord), data(ComponentDataFile::kRecord);
+        r.encode(std::span<uint8_t, ComponentIndexFile::kRecord>(index.data(), ComponentIndexFile::kRecord));
+        ComponentDataFile().encode(std::span<uint8_t, ComponentDataFile::kRecord>(data.data(), ComponentDataFile::kRecord));
+        ASSERT_EQ(append_record(folder, kind, index, data), 0);
+    }
+    const fs::path work = fs::path(root) / "SKELDAU" / "P1W";
+    const fs::path missing = dir_ / "missing.log";
+    const fs::path k1 = dir_ / "kmp1.txt", k2 = dir_ / "kmp2.txt", menu = dir_ / "menu.txt";
+    // The ceilings, their entry marked, button 8.
+    spit(k1, "key alt+D\nclick 11 35\nkey alt+R\n");
+    spit(k2, "key Esc\n");
+    spit(menu, "key Esc\n");
+    setenv("SKD_SHELL", "headless", 1);
+    setenv("SKD_MISSING", missing.c_str(), 1);
+    setenv("SKD_SCRIPT_KMP", (k1.string() + ":" + k2.string()).c_str(), 1);
+    setenv("SKD_SCRIPT_KALON1", menu.c_str(), 1);
+    const auto wait_for_chain = [&] {
+        for (int i = 0; i < 200 && processes_with("SKD_MISSING=" + missing.string()) > 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    };
+    Ran r = rzman({"start", root, "KMP.EXE"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    wait_for_chain();
+    const std::string list = fs::exists(work / "DRUCK.LST") ? slurp(work / "DRUCK.LST") : std::string();
+    EXPECT_NE(list.find("BAUTEILDATENBANK: DECKE"), std::string::npos) << list;
+    EXPECT_NE(list.find("   DACH"), std::string::npos);
+    EXPECT_EQ(list.find("WAND NORD"), std::string::npos);
+    const std::string stapcom = slurp(fs::path(root) / "SKELDAU" / "P1" / "stapcom");
+    std::size_t at = 0;
+    for (int i = 0; i < 3; ++i) at = stapcom.find('\n', at) + 1;
+    EXPECT_EQ(std::atoi(stapcom.c_str() + at), 0) << stapcom.substr(0, 80);
+    const std::string status = fs::exists(work / "status.tmp") ? slurp(work / "status.tmp") : std::string();
+    ASSERT_EQ(status.size(), 31u);
+    EXPECT_EQ(status[0], 2) << "the ceilings";
+    EXPECT_EQ(status.substr(12, 18), "KLND1.$$$KLND2.$$$");
+    EXPECT_EQ(status[30], 'C');
+
+    // Started again (its second script): the ceilings on C:, as saved.
+    const fs::path snapshots = dir_ / "snapshots";
+    setenv("SKD_SCRIPT_KMP", k2.c_str(), 1);
+    setenv("SKD_SNAPSHOTS", snapshots.c_str(), 1);
+    r = rzman({"start", root, "KMP.EXE"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    wait_for_chain();
+    unsetenv("SKD_SNAPSHOTS");
+    EXPECT_FALSE(fs::exists(work / "status.tmp"));
+    const fs::path screen = snapshots / "001-kmp.msk-12.txt";
+    const std::string shown = fs::exists(screen) ? slurp(screen) : std::string();
+    EXPECT_NE(shown.find("LAUFWERK :  C"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" DACH"), std::string::npos) << shown;
+    EXPECT_EQ(fs::exists(missing) ? slurp(missing) : std::string(), "");
+    for (const char* v : {"SKD_SHELL", "SKD_MISSING", "SKD_SCRIPT_KALON1", "SKD_SCRIPT_KMP"}) unsetenv(v);
+}
+
+}  // namespace
+
+namespace {
+
+// Copies through the drive map of skeldau.ini: to D:, a second
+// installation, then to A:, a stick whose folder is missing at first (not
+// ready: the drive list again, nothing made) and there the next time (the
+// pair is made, its first data record 1).
+TEST_F(ToolRun, KmpCopiesThroughTheDriveMap) {
+    const std::string root = installation();
+    const fs::path second = dir_ / "buero2", stick = dir_ / "stick";
+    fs::create_directories(second / "SKELDAU" / "P1W");
+    fs::create_directories(second / "SKELDAU" / "P14");
+    spit(second / "SKELDAU" / "P1W" / "PRONAMEW", "");
+    const fs::path ini = fs::path(root) / "SKELDAU" / "skeldau.ini";
+    std::ofstream(ini, std::ios::app) << "D=" << second.string() << "\r\n";
+    dos_clear_drives();
+    dos_set_drive('C', root);
+    dos_set_drive('A', stick);
+    dos_set_drive('D', second);
+    constexpr std::string_view folder = "C:\\SKELDAU\\P14\\";
+    ASSERT_EQ(create_pair(folder, ComponentKind::walls), 0);
+    for (const char* name : {"WAND NORD", "WAND OST"}) {
+        ComponentIndexFile r;
+        r.name = Text<23>(name);
+        r.layers = 1;
+        r.type_bits = KALO::type_bit(1);
+        std::vector<uint8_t> index(ComponentIndexFile::kRecord), data(ComponentDataFile::kRecord);
+        r.encode(std::span<uint8_t, ComponentIndexFile::kRecord>(index.data(), ComponentIndexFile::kRecord));
+        ComponentDataFile().encode(std::span<uint8_t, ComponentDataFile::kRecord>(data.data(), ComponentDataFile::kRecord));
+        ASSERT_EQ(append_record(folder, ComponentKind::walls, index, data), 0);
+    }
+    const fs::path missing = dir_ / "missing.log";
+    const fs::path to_d = dir_ / "to_d.txt", to_a = dir_ / "to_a.txt", menu = dir_ / "menu.txt";
+    spit(to_d, "click 11 35\nclick 12 35\nkey alt+K\ntext D\nkey Enter\nkey Enter\nkey Esc\n");
+    // A: not ready: the message waits for a key, the list comes back, Esc.
+    spit(to_a, "click 12 35\nkey alt+K\ntext A\nkey Enter\nkey Enter\nkey Enter\nkey Esc\nkey Esc\n");
+    spit(menu, "key Esc\n");
+    setenv("SKD_SHELL", "headless", 1);
+    setenv("SKD_MISSING", missing.c_str(), 1);
+    const auto run_kmp = [&](const fs::path& script) {
+        setenv("SKD_SCRIPT_KMP", script.c_str(), 1);
+        setenv("SKD_SCRIPT_KALON1", menu.c_str(), 1);
+        const Ran r = rzman({"start", root, "KMP.EXE"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        for (int i = 0; i < 200 && processes_with("SKD_MISSING=" + missing.string()) > 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    };
+    const auto names = [](std::string_view f) {
+        std::vector<ComponentIndexFile> entries;
+        std::vector<std::string> out;
+        if (list_entries(f, ComponentKind::walls, entries) != 0) return std::vector<std::string>{"-"};
+        for (const ComponentIndexFile& e : entries) out.emplace_back(text_trim_right(e.name.view()));
+        return out;
+    };
+    const std::string source = slurp(fs::path(root) / "SKELDAU" / "P14" / "KLNW1.$$$");
+    run_kmp(to_d);
+    EXPECT_EQ(names("D:\\SKELDAU\\P14\\"), (std::vector<std::string>{"WAND NORD", "WAND OST"}));
+    // The stick is named from the next start on.
+    std::ofstream(ini, std::ios::app) << "A=" << stick.string() << "\r\n";
+    run_kmp(to_a);
+    EXPECT_FALSE(fs::exists(stick));
+    fs::create_directories(stick);
+    spit(to_a, "click 12 35\nkey alt+K\ntext A\nkey Enter\nkey Enter\nkey Esc\n");
+    run_kmp(to_a);
+    EXPECT_EQ(names("A:\\"), std::vector<std::string>{"WAND OST"});
+    ComponentEntry e;
+    ASSERT_EQ(read_component("A:\\", ComponentKind::walls, 1, e), 0);
+    EXPECT_EQ(e.index.first, 1);
+    EXPECT_EQ(slurp(fs::path(root) / "SKELDAU" / "P14" / "KLNW1.$$$"), source);
+    EXPECT_EQ(fs::exists(missing) ? slurp(missing) : std::string(), "");
+    for (const char* v : {"SKD_SHELL", "SKD_MISSING", "SKD_SCRIPT_KALON1", "SKD_SCRIPT_KMP"}) unsetenv(v);
 }
 
 }  // namespace

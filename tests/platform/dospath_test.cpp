@@ -192,4 +192,39 @@ TEST_P(DosPath, InitFromEnvironment) {
     else unsetenv("SKD_ROOT");
 }
 
+
+TEST_P(DosPath, TheDriveMapOfTheInstallation) {
+    const char* old = std::getenv("SKD_ROOT");
+    const std::string saved = old ? old : "";
+    setenv("SKD_ROOT", c_.c_str(), 1);
+    const fs::path stick = base_ / "stick", file = base_ / "datei";
+    fs::create_directories(stick);
+    touch(file);
+    // Keys either case; C and non-letters, relative values and values
+    // outside the section do not count.
+    std::ofstream(c_ / "SKELDAU" / "SKELDAU.INI")
+        << "[Graphic]\r\nE=/nicht/hier\r\n[Laufwerke]\r\nA=" << stick.string() << "\r\nd=" << d_.string()
+        << "\r\nC=/anderswo\r\nF=relativ/ordner\r\n1=/eins\r\nAA=/zwei\r\nG=" << file.string()
+        << "\r\nH=/fehlt/ganz\r\nI=\r\n";
+    dos_clear_drives();
+    dos_init_from_environment();
+    EXPECT_EQ(dos_drive_folder('A'), stick);
+    EXPECT_EQ(dos_drive_folder('D'), d_);
+    EXPECT_EQ(dos_drive_folder('C'), c_);
+    EXPECT_EQ(dos_drive_folder('G'), file);  // mapped: the drive is not ready
+    EXPECT_EQ(dos_drive_folder('H'), fs::path("/fehlt/ganz"));
+    for (const char d : {'B', 'E', 'F', 'I', 'Z'}) EXPECT_FALSE(dos_drive_folder(d).has_value()) << d;
+    EXPECT_EQ(dos_to_linux("D:\\PLAN"), d_ / "PLAN");
+    // A link on a mapped drive that leaves it is refused there as on C:.
+    fs::create_symlink(c_, d_ / "HINAUS");
+    EXPECT_FALSE(dos_map("D:\\hinaus\\BCONF").ok);
+    // Without the file only C: is there.
+    fs::remove(c_ / "SKELDAU" / "SKELDAU.INI");
+    dos_clear_drives();
+    dos_init_from_environment();
+    EXPECT_FALSE(dos_drive_folder('A').has_value());
+    if (old) setenv("SKD_ROOT", saved.c_str(), 1);
+    else unsetenv("SKD_ROOT");
+}
+
 }  // namespace

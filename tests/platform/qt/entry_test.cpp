@@ -85,6 +85,23 @@ TEST(ProgramEntry, TheShellTheEnvironmentChooses) {
     EXPECT_NE(script.out.find("/nicht/da"), std::string::npos) << script.out;
 }
 
+TEST(ProgramEntry, EachProgramOfAChainTakesItsNextScript) {
+    unsetenv("SKD_SCRIPT_KALON1");
+    std::string taken;
+    EXPECT_STREQ(program_script("/bin/kalon1", "alle.txt", taken), "alle.txt");
+    EXPECT_EQ(program_script("/bin/kalon1", nullptr, taken), nullptr);
+    setenv("SKD_SCRIPT_KALON1", "a.txt:b.txt", 1);
+    EXPECT_STREQ(program_script("/x/kalon1", "alle.txt", taken), "a.txt");
+    EXPECT_STREQ(std::getenv("SKD_SCRIPT_KALON1"), "b.txt");
+    // Another program keeps to its own variable.
+    EXPECT_STREQ(program_script("kmp", "alle.txt", taken), "alle.txt");
+    EXPECT_STREQ(program_script("kalon1", "alle.txt", taken), "b.txt");
+    EXPECT_STREQ(std::getenv("SKD_SCRIPT_KALON1"), "");
+    // The list used up: SKD_SCRIPT again.
+    EXPECT_STREQ(program_script("kalon1", "alle.txt", taken), "alle.txt");
+    unsetenv("SKD_SCRIPT_KALON1");
+}
+
 TEST(ProgramEntry, TheProgramThreadRunsLowerWithTheTrapsOff) {
     const ProbeRun r = probe({"threads"}, kWindow);
     EXPECT_EQ(r.status, 0) << r.out;

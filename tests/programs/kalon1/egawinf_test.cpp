@@ -1,5 +1,5 @@
 // The whole window kept in image slot 1 around a sub-dialog.
-#include "programs/kalon1/egawinf.h"
+#include "programs/thermal_screen/egawinf.h"
 
 #include "framework/screen/lmimage.h"
 #include "framework/screen/lmpaco.h"

@@ -1,6 +1,6 @@
 // The pull-down tables of a mask as the choice list of the next field, and
 // entries marked as not choosable.
-#include "programs/kalon1/rdpull.h"
+#include "programs/thermal_screen/rdpull.h"
 
 #include "framework/input/lmpull.h"
 #include "kalon1_screen_fixture.h"

@@ -1,6 +1,7 @@
-// The whole window kept around a sub-dialog: KALON1's screens save it in an
-// image slot (slot 1; slot 0 is the window image of pacopy) before they open
-// a panel over the mask and put it back when the panel closes.
+// The whole window kept around a sub-dialog: the thermal screens (KALON1's,
+// KMP's boxes) save it in an image slot (KALON1 slot 1; slot 0 is the window
+// image of pacopy) before they open a panel over the mask and put it back
+// when the panel closes.
 #pragma once
 
 #include <cstdint>

@@ -36,3 +36,8 @@ std::string_view rdpull_range_message();
 // is set in mask: kind "S" sets its value to 0, any other kind its selection
 // word; either way its entry mark becomes 1 (the entry cannot be chosen).
 void Pulloe(std::string_view kind, const int32_t& mask);
+
+// Ends a program's choice list after its field: the list stays drawn, but
+// the fields after it (the end field, a box's key field) must not open it
+// again. The mark string stays.
+void end_choice_list();

@@ -1,4 +1,4 @@
-#include "programs/kalon1/rdpull.h"
+#include "programs/thermal_screen/rdpull.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -107,4 +107,12 @@ void Pulloe(std::string_view kind, const int32_t& mask) {
         }
         mpull.entry_mark[e] = 1;
     }
+}
+
+void end_choice_list() {
+    mpull.requested_kind = 0;
+    mpull.list_size = 0;
+    mpull.total = 0;
+    mpull.first_visible = 1;
+    mpull.scroll_state = 0;
 }

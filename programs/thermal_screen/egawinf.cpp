@@ -1,4 +1,4 @@
-#include "programs/kalon1/egawinf.h"
+#include "programs/thermal_screen/egawinf.h"
 
 #include "framework/screen/lmimage.h"
 
