@@ -1625,8 +1625,11 @@ TEST_F(Kalon2Run, InTheWindowTheRunEndsWithoutAQuestion) {
     // Under the leak checker, what the system libraries keep for the process
     // is left alone, as in the window's own tests.
     const fs::path leaks = fs::path(SKD_FIXTURES) / ".." / "platform" / "qt" / "lsan.supp";
+    // One X server at a time: "xvfb-run -a" of two tests at once can pick
+    // the same display (the window's screenshot test takes the same lock).
     const Ran r = run("/usr/bin/timeout",
-                      {"-k", "5", "40", "xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "env",
+                      {"-k", "5", "90", "flock", (fs::path(SKD_BUILD_DIR) / "xvfb.lock").string(), "xvfb-run", "-a",
+                       "-s", "-screen 0 1024x768x24", "env",
                        "XDG_RUNTIME_DIR=" + run_dir.string(), "QT_QPA_PLATFORM=xcb", "SKD_SHELL=qt",
                        "LSAN_OPTIONS=suppressions=" + leaks.string() + ":print_suppressions=0", kRzman.string(),
                        "start", root_, "KALON2.EXE", "WAND NORD"});
