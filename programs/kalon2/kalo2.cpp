@@ -174,6 +174,11 @@ std::string form_sheet_file_name(const COMPOS& p) {
     return name;
 }
 
+int32_t write_form_sheet_head(int32_t unit) {
+    RecordFile* f = find_unit(unit);
+    return f == nullptr ? iostat::unit_not_open : f->write_line(kFormHead);
+}
+
 void Kaloar(int32_t& flag, const int32_t& unit) {
     mpull.help_stem = Text<10>("KALOSN");
     flag = kKaloarGoOn;
@@ -264,8 +269,7 @@ void Kalo2() {
     // 12-13: the form-sheet data file.
     open_beside(kFormUnit, run_files.form, "Der Formblattdatensatz");
     run_files.form_open = true;
-    if (RecordFile* f = find_unit(kFormUnit); f == nullptr || (status = f->write_line(kFormHead)) != 0)
-        refuse_write("Der Formblattdatensatz", f == nullptr ? iostat::unit_not_open : status);
+    if ((status = write_form_sheet_head(kFormUnit)) != 0) refuse_write("Der Formblattdatensatz", status);
 
     // 14: the results.
     Kaloa(list_unit, status, kFormUnit);
