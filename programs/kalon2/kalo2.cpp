@@ -135,7 +135,15 @@ void stored_titles(int32_t n, Text<50>& title1, Text<50>& title2) {
     title2 = Text<50>(r.substr(295, 50));
 }
 
-void mark_calculated() {
+// The titles the plan record holds, which the mark keeps.
+struct PlanTitles {
+    Text<50> title1, title2;
+};
+
+// Opens PLANN for the mark: the position's record must be there and the file
+// writable, so that a plan the run cannot mark is found before the run's
+// files replace the old ones.
+PlanTitles open_plan_record() {
     int32_t flag = 0;
     Openan(kPlanUnit, flag, 5, "PLANN", open_old, form_unformatted, access_direct, kPlanRecordBytes, kPlanPathIndex, 0);
     const int32_t records = plan_file_records();
@@ -144,11 +152,21 @@ void mark_calculated() {
         refuse(0, "KALON2: Die Position " + std::to_string(compos.number) + " steht nicht im Plan PLANN (" +
                       std::to_string(records) + " Einträge). Sie wird nicht als berechnet markiert.");
     }
-    Text<50> title1, title2;
-    stored_titles(compos.number, title1, title2);
+    if (const RecordFile* f = find_unit(kPlanUnit); f != nullptr && f->read_only()) {
+        Closan(kPlanUnit, flag);
+        refuse(0, "KALON2: Der Plan PLANN ist schreibgeschützt. Die Position " + dos_to_utf8(compos.name.trimmed()) +
+                      " wird nicht als berechnet markiert; ihre alten Dateien bleiben.");
+    }
+    PlanTitles r;
+    stored_titles(compos.number, r.title1, r.title2);
+    return r;
+}
+
+void mark_calculated(PlanTitles r) {
     compos.file_flags.set_slice(3, 3, "1");
-    const int32_t st = Plwr(compos.number, kPlanUnit, compos.file_flags, compos.ints, compos.reals, title1, title2,
-                            compos.text34, compos.name, compos.type);
+    const int32_t st = Plwr(compos.number, kPlanUnit, compos.file_flags, compos.ints, compos.reals, r.title1,
+                            r.title2, compos.text34, compos.name, compos.type);
+    int32_t flag = 0;
     Closan(kPlanUnit, flag);
     if (st != 0) refuse_write("Der Eintrag im Plan PLANN", st);
 }
@@ -172,6 +190,11 @@ std::string form_sheet_file_name(const COMPOS& p) {
     name += "300";
     if (name.size() > static_cast<std::size_t>(open_max_path)) return {};
     return name;
+}
+
+int32_t write_form_sheet_head(int32_t unit) {
+    RecordFile* f = find_unit(unit);
+    return f == nullptr ? iostat::unit_not_open : f->write_line(kFormHead);
 }
 
 void Kaloar(int32_t& flag, const int32_t& unit) {
@@ -264,8 +287,7 @@ void Kalo2() {
     // 12-13: the form-sheet data file.
     open_beside(kFormUnit, run_files.form, "Der Formblattdatensatz");
     run_files.form_open = true;
-    if (RecordFile* f = find_unit(kFormUnit); f == nullptr || (status = f->write_line(kFormHead)) != 0)
-        refuse_write("Der Formblattdatensatz", f == nullptr ? iostat::unit_not_open : status);
+    if ((status = write_form_sheet_head(kFormUnit)) != 0) refuse_write("Der Formblattdatensatz", status);
 
     // 14: the results.
     Kaloa(list_unit, status, kFormUnit);
@@ -276,6 +298,7 @@ void Kalo2() {
     Lmgpma(1, 5, mode);
     run_files.listing_open = false;
     if (const int32_t st = close_unit(list_unit); st != 0) refuse_write("Die Liste " + listing_name, st);
+    const PlanTitles titles = open_plan_record();
     for (const std::string* f : {&run_files.form, &run_files.listing}) {
         if (const int e = fsys::rename(beside(*f), *f); e != 0)
             refuse(0, "KALON2: " + dos_to_utf8(*f) + " kann nicht ersetzt werden (" + std::strerror(e) +
@@ -286,7 +309,7 @@ void Kalo2() {
     // 15: the plan record.
     int32_t output_mode = 0;
     Zeilzn(6, -1, output_mode, 1, " ");
-    mark_calculated();
+    mark_calculated(titles);
 
     // 16: the hand-back (releases the lock).
     p.position_path = Text<80>("STAPEL.EXE");

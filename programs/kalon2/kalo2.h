@@ -57,6 +57,10 @@ ProgramHeader kalon2_header();
 // the name would exceed 70 characters.
 std::string form_sheet_file_name(const COMPOS& p);
 
+// Writes the first line of the form-sheet data file on unit, in the Windows
+// code page; the unit's status (iostat::unit_not_open without a file).
+int32_t write_form_sheet_head(int32_t unit);
+
 // Sets the help stem "KALOSN", reads record 1 of the work file open on the
 // unit and tests its version (header word 90): flag kKaloarGoOn for 11 and
 // 12, kKaloarTooOld for 10 or less (one beep and message -135 shown),

@@ -1811,3 +1811,45 @@ TEST_F(ToolRun, KmpCopiesThroughTheDriveMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// KALON2 run by a user who may not write the plan: a read-only plan file
+// PLANN, or a read-only plan folder (where the position's lock, the listing
+// and the ".300" file lie). The run says so and ends as a failure; the old
+// listing and ".300" file stay, the position is not marked, and no lock or
+// file of the run is left.
+TEST_F(Kalon2Run, APlanTheUserMayNotWriteKeepsTheOldFiles) {
+    ASSERT_EQ(kalon2().status, 0);
+    setenv("SKD_SHELL", "terminal", 1);
+    struct Case {
+        const char* what;
+        bool folder;  // the plan folder read-only, else PLANN
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a read-only PLANN", false, "PLANN ist schreibgeschützt"},
+        {"a read-only plan folder", true, "kann nicht gesperrt werden"},
+    };
+    for (const Case& c : cases) {
+        spit(plan() / "dat0001.003", "alte Liste\r\n");
+        spit(plan() / "dat0001.300", "alt\r\n");
+        std::string plann = slurp(plan() / "PLANN");
+        plann[2] = '0';  // mark 3 cleared
+        spit(plan() / "PLANN", plann);
+        const fs::path locked = c.folder ? plan() : plan() / "PLANN";
+        const fs::perms before = fs::status(locked).permissions();
+        fs::permissions(locked, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        const int status = testfiles::run_unprivileged([this] { return kalon2().status; });
+        fs::permissions(locked, before);
+        EXPECT_EQ(status, 1) << c.what << ": " << slurp(dir_ / "out") << slurp(dir_ / "err");
+        EXPECT_NE(slurp(dir_ / "err").find(c.says), std::string::npos) << c.what << ": " << slurp(dir_ / "err");
+        EXPECT_EQ(slurp(plan() / "dat0001.003"), "alte Liste\r\n") << c.what;
+        EXPECT_EQ(slurp(plan() / "dat0001.300"), "alt\r\n") << c.what;
+        EXPECT_EQ(slurp(plan() / "PLANN"), plann) << c.what;
+        EXPECT_EQ(leftovers(), "") << c.what;
+    }
+}
+
+}  // namespace

@@ -80,6 +80,7 @@ struct Layer {
     const char* text;
     float d, lambda, mu1, mu2;
     int32_t number;
+    float density = 0.0f;  // kg/m³ in the material code; 0: none given
 };
 
 struct Output {
@@ -164,6 +165,7 @@ protected:
                   0);
         EXPECT_EQ(open_unit(kFormUnit, drive_.root() / "form", OpenStatus::New, Form::Formatted, Access::Sequential, 0),
                   0);
+        begin_form(kFormUnit);
         Output out;
         try {
             Kaloa(unit_list, out.status, kFormUnit);
@@ -176,6 +178,9 @@ protected:
         out.form = testfiles::slurp(drive_.root() / "form");
         return out;
     }
+
+    // What the form-sheet data file holds before the results' blocks.
+    virtual void begin_form(int32_t /*unit*/) {}
 
     // Mask line l of mask m of the print mask file, trailing blanks dropped.
     std::string mask_line(int32_t m, int32_t l) {
@@ -217,8 +222,10 @@ public:
             const int32_t j = static_cast<int32_t>(i) + 1;
             const Layer& l = layers[i];
             kalo.layer_text(c, j) = dos<25>(l.text);
+            const int32_t kind = l.number == 408 ? 10 : 1;
             kalo.material_code(c, j) =
-                Text<27>(fmt_line("(A11,A2,I2,3I4)", "", "  ", l.number == 408 ? 10 : 1, l.number, 0, 0));
+                Text<27>(l.density > 0.0f ? fmt_line("(A3,F5.0,A3,A2,I2,3I4)", "", l.density, "", "  ", kind, l.number, 0, 0)
+                                          : fmt_line("(A11,A2,I2,3I4)", "", "  ", kind, l.number, 0, 0));
             kalo.layer_value(c, j, KALO::kLvLambda) = l.lambda;
             kalo.layer_value(c, j, KALO::kLvThickness) = l.d;
             kalo.layer_value(c, j, KALO::kLvR) = l.d / l.lambda;

@@ -4,8 +4,11 @@ blocks of the form-sheet data file of a position whose values a dump gives,
 with a formatter of its own, for a position with its results listed (the
 summer check, the condensation check from the calculation results the dump
 gives for each component, the balance with the window notes and the mean-k
-note or the simplified component method, the form data and the closing
-records); an alteration of an existing building is not rendered.
+note, or the verdict of the simplified component method or of an alteration
+of an existing building, the form data and the closing records); with the
+results left out of the listing (header word 34 = 0) only what stands
+without them. The form-sheet data file is written whole, its first line
+included.
 
     listing_reference.py KLNAUS.MSK VALUES LISTING_OUT FORM_OUT
 
@@ -1002,39 +1005,47 @@ def block12(p, r):
     return out
 
 
+# The first line of the form-sheet data file, in the Windows code page.
+FORM_HEAD = 'Formbl\u00e4ter f\u00fcr Programm ROZO 95'
+
+
 def main():
     masks = read_masks(sys.argv[1])
     p = Position(read_values(sys.argv[2]))
-    if p.word(34) == 0 or (p.word(24) == 1 and p.word(23) == 0):
-        sys.exit('the reference renders positions with results, other than alterations')
     L = Listing(masks)
     L.record(23, 2)
     L.blank()
-    if p.word(36) == 1:
-        summer(L, p)
-    condensation(L, p)
     simplified = p.word(23) == 1
-    if simplified:
+    alteration = p.word(24) == 1
+    listed = p.word(34) != 0
+    if listed:
+        if p.word(36) == 1:
+            summer(L, p)
+        condensation(L, p)
+    if listed and (simplified or alteration):
         component_method(L, p)
-    else:
-        balance(L, p)
+    elif not simplified and not alteration:
+        if listed:
+            balance(L, p)
         window_notes(L, p)
         mean_k(L, p)
     L.record(26, 1)
     L.record(2, 0)
-    if p.word(30) == 1 or (p.word(32) == 1 and p.word(23) == 0):
+    if p.word(30) == 1 or (p.word(32) == 1 and not simplified):
         L.record(16, 1)
-    r = form_values(p)
-    if p.word(13) != 1:
-        form = block67(p, r)
-    elif not simplified:
-        form = block34(p, r)
-    elif p.word(35) == 1:
-        form = component_pages(p, '## 8 Formblaettertyp', False) + block9(p)
-    else:
-        form = component_pages(p, '## 5 Formblaettertyp', True)
-    if not simplified:
-        form += block12(p, r)
+    form = [FORM_HEAD]
+    if simplified or not alteration:
+        r = form_values(p)
+        if p.word(13) != 1:
+            form += block67(p, r)
+        elif not simplified:
+            form += block34(p, r)
+        elif p.word(35) == 1:
+            form += component_pages(p, '## 8 Formblaettertyp', False) + block9(p)
+        else:
+            form += component_pages(p, '## 5 Formblaettertyp', True)
+        if not simplified:
+            form += block12(p, r)
     open(sys.argv[3], 'wb').write(''.join(l + '\r\n' for l in L.out).encode('latin-1'))
     open(sys.argv[4], 'wb').write(''.join(l + '\r\n' for l in form).encode('latin-1'))
 

@@ -17,6 +17,7 @@
 #include "kaloa_fixture.h"
 #include "incl/klntau.h"
 #include "programs/thermal/klnb.h"
+#include "programs/kalon2/kalo2.h"
 #include "programs/kalon2/kaloa_cond.h"
 
 extern char** environ;
@@ -120,6 +121,9 @@ std::string values_of_position() {
 
 class ListingReference : public KaloaTest {
 protected:
+    // The form-sheet data file whole: its first line as the run writes it.
+    void begin_form(int32_t unit) override { ASSERT_EQ(write_form_sheet_head(unit), 0); }
+
     // A building of normal internal temperatures with the equivalent
     // window k: walls of 12345 m² and 9999 m², a south facade that is
     // mostly window (u below 1), and eleven east windows in one list.
@@ -292,6 +296,62 @@ TEST_P(ListingReferenceCondensation, WallsAndARoof) {
     expect_as_reference();
 }
 INSTANTIATE_TEST_SUITE_P(DiagramPages, ListingReferenceCondensation, ::testing::Values(0, 1));
+
+// Two condensation planes, with a wood-based board at the inner plane only
+// (zone case 1) or a timber skin at the outer one as well (zone case 3),
+// and a thin concrete wall whose inner surface condenses in the check at
+// -15 C (case O with the second mode), which then has no diagram.
+TEST_F(ListingReference, TwoCondensationPlanesAndSurfaceCondensation) {
+    balance_position();
+    const int32_t wall = KALO::type_bit(1) | KALO::kTypeOrder;
+    const std::vector<Layer> inner = {{"Gipskarton", 0.0125f, 0.21f, 8, 8, 1},
+                                      {"Mineralfaser", 0.08f, 0.04f, 1, 1, 3},
+                                      {"Spanplatte", 0.019f, 0.13f, 50, 100, 45, 600.0f},
+                                      {"Mineralfaser", 0.08f, 0.04f, 1, 1, 3}};
+    std::vector<Layer> zone1 = inner, zone3 = inner;
+    zone1.push_back({"Bitumenbahn", 0.005f, 0.17f, 10000, 80000, 7});
+    zone3.push_back({"Holzschalung", 0.024f, 0.13f, 400, 400, 44, 500.0f});
+    layered(14, "WAND ZONE INNEN", zone1, KALO::kCondResults, wall);
+    layered(15, "WAND ZONE BEIDE", zone3, KALO::kCondResults, wall);
+    layered(16, "BETONWAND", {{"Beton", 0.1f, 2.1f, 70, 150, 2}}, KALO::kCondResults | KALO::kCondSecondMode, wall);
+    kalo.word(33) = 1;
+    compos.ints[0] = 3;
+    for (const auto& [c, fall, zone] : {std::tuple{14, 'E', 1}, {15, 'E', 3}, {16, 'O', 0}}) {
+        condensation_calculation(c);
+        ASSERT_EQ(klntau.FALL, fall) << c;
+        ASSERT_EQ(klntau.IZUST, zone) << c;
+    }
+    expect_as_reference();
+}
+
+// An alteration of an existing building lists the verdict of its limits
+// and its windows and writes no form blocks; with the results left out
+// (word 34 = 0) an alteration lists nothing, a new building only its
+// window and mean-k notes and still writes its form blocks.
+struct Variant {
+    int32_t alteration, results;
+};
+class ListingReferenceVariant : public ListingReference, public ::testing::WithParamInterface<Variant> {};
+
+TEST_P(ListingReferenceVariant, AlterationAndResultsLeftOut) {
+    balance_position();
+    kalo.word(KALO::kWordAlteration) = GetParam().alteration;
+    kalo.word(KALO::kWordPrintLast) = GetParam().results;
+    kalo.word(KALO::kWordPass24) = 1;
+    kalo.word(KALO::kWordWindowOption) = 1;
+    kalo.word(KALO::kWordOption4) = 1;
+    kalo.real(71) = 0.9f;
+    kalo.real(17) = 12.0f;
+    kalo.real(11) = 40.0f;
+    kalo.real(24) = 0.23f;
+    kalo.real(26) = 0.6f;
+    layered(14, "WAND", {{"Kalkputz", 0.015f, 0.7f, 10, 10, 1}, {"Mauerwerk", 0.24f, 0.99f, 5, 10, 2}},
+            KALO::kCondResults, KALO::type_bit(1) | KALO::kTypeOrder);
+    kalo.word(33) = 1;
+    expect_as_reference();
+}
+INSTANTIATE_TEST_SUITE_P(Words24And34, ListingReferenceVariant,
+                         ::testing::Values(Variant{1, 1}, Variant{1, 0}, Variant{0, 0}));
 
 }  // namespace
 }  // namespace kaloa_test
