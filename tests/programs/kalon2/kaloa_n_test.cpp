@@ -393,3 +393,36 @@ TEST_F(FillerTest, SimplifiedAndLowTemperatureSheets) {
 
 }  // namespace
 }  // namespace formsheet_test
+
+namespace formsheet_test {
+namespace {
+
+// Sheets 4 and 5 with their values drawn over the blank form, kept in
+// build/pictures/fillers for the eye.
+TEST_F(FillerTest, FilledSheetsOverTheirBlankForms) {
+    FormValues r;
+    for (int32_t s = 1; s <= 16; ++s) {
+        r(s) = 12.5F * static_cast<float>(s), r(s + 16) = s == 3 ? -0.456F : 0.35F;
+        r(s + 32) = r(s) * 0.35F, r(s + 64) = r(s + 32);
+    }
+    for (int32_t v = 81; v <= 100; ++v) r(v) = 1000.0F + static_cast<float>(v);
+    r(91) = 0.0F, r(12) = 64.0F, r(60) = 0.5F, r(90) = 2.33F;
+    kalo.real(64) = kalo.real(68) = 2.0F, kalo.real(65) = kalo.real(69) = 1.0F;
+    const fs::path out = kBuild / "pictures" / "fillers";
+    fs::create_directories(out);
+    for (int32_t normal : {1, 0}) {
+        kalo.word(KALO::kWordNormalTemps) = normal;
+        const int32_t number = next_;
+        const Page p = draw(170.0F, [&] {
+            Kaloa_f(normal, masks_);
+            Kaloa_n(r);
+        });
+        EXPECT_TRUE(crossed(p, 142, normal == 1 ? 35.5 : 93.25, 170, normal == 1 ? 46 : 103.75));
+        fs::copy_file(drive_.root() / ("zeichnu." + std::to_string(number)),
+                      out / (normal == 1 ? "blatt4.met" : "blatt5.met"), fs::copy_options::overwrite_existing);
+    }
+    EXPECT_TRUE(missing().empty());
+}
+
+}  // namespace
+}  // namespace formsheet_test
