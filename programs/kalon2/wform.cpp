@@ -13,6 +13,7 @@
 #include "framework/project/handover.h"
 #include "incl/compos.h"
 #include "incl/kalo.h"
+#include "programs/kalon2/form_groups.h"
 
 namespace {
 
@@ -43,10 +44,6 @@ private:
     int32_t status_ = 0;
 };
 
-int32_t component_of_surface(int32_t i) {
-    const int32_t c = kalo.surf_word(i, KALO::kSurfComponent);
-    return c >= 1 && c <= std::clamp(word(KALO::kWordComponents), 0, KALO::kComponents) ? c : 0;
-}
 float k_of(int32_t c) { return c > 0 ? kalo.comp_value(c, KALO::kK) : 0.0f; }
 float quotient(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
 
@@ -57,44 +54,6 @@ void description(Block& b) {
 }
 void preparers(Block& b) {
     for (int32_t l = 1; l <= KALO::kPreparerLines; ++l) b.put("(a30)", kalo.preparer(l).view());
-}
-
-// A row group of a paged table: its members (surface or component numbers)
-// and the rows of a page it fills.
-struct Group {
-    int32_t rows = 0;
-    std::vector<int32_t> members;
-    // Member of row r (0-based) on page p, or 0 when the row is empty.
-    int32_t at(int32_t page, int32_t r) const {
-        const std::size_t n = static_cast<std::size_t>(page * rows + r);
-        return n < members.size() ? members[n] : 0;
-    }
-};
-int32_t page_count(const std::vector<Group>& groups) {
-    int32_t pages = 1;
-    for (const Group& g : groups) {
-        const int32_t n = static_cast<int32_t>(g.members.size());
-        pages = std::max(pages, (n + g.rows - 1) / g.rows);
-    }
-    return pages;
-}
-
-bool type_in(int32_t type, std::initializer_list<int32_t> types) {
-    return std::find(types.begin(), types.end(), type) != types.end();
-}
-
-// The surfaces by row group; `select` gives the group index of a surface
-// (-1 for none).
-template <typename Select>
-std::vector<Group> surface_groups(std::initializer_list<int32_t> rows, Select select) {
-    std::vector<Group> groups;
-    for (int32_t r : rows) groups.push_back(Group{r, {}});
-    const int32_t n = std::clamp(word(KALO::kWordSurfaces), 0, KALO::kSurfaces);
-    for (int32_t i = 1; i <= n; ++i) {
-        const int32_t g = select(kalo.surf_word(i, KALO::kSurfType), kalo.surf_word(i, KALO::kSurfOrient));
-        if (g >= 0) groups[static_cast<std::size_t>(g)].members.push_back(i);
-    }
-    return groups;
 }
 
 // The project folder of the editor call without drive and final backslash.
@@ -173,22 +132,9 @@ int32_t Wform34(const FormValues& r, const int32_t& unit) {
     }
     b.put("(2(F10.2,'0',X))", real(56), real(57));
 
-    // Block 4: rows 1-4 walls, 5-8 types 3, 6, 7, 9-12 types 2, 9, 10,
-    // 13-14 type 8, 15-16 type 4, then the windows by orientation.
-    const std::vector<Group> groups = surface_groups({4, 4, 4, 2, 2, 2, 2, 2, 2}, [](int32_t t, int32_t o) {
-        if (t == 1) return 0;
-        if (type_in(t, {3, 6, 7})) return 1;
-        if (type_in(t, {2, 9, 10})) return 2;
-        if (t == 8) return 3;
-        if (t == 4) return 4;
-        if (t != 5) return -1;
-        if (o == 1) return 5;
-        if (o == 2 || o == 6) return 6;
-        if (type_in(o, {3, 5, 7, 9})) return 7;
-        if (o == 4 || o == 8) return 8;
-        return -1;
-    });
-    const int32_t pages = page_count(groups);
+    // Block 4: the surface table, paged.
+    const std::vector<FormGroup> groups = surface_table_groups();
+    const int32_t pages = form_page_count(groups);
     int32_t running = 0;
     for (int32_t p = 0; p < pages; ++p) {
         b.put("('## 4 Formblaettertyp')");
@@ -201,15 +147,14 @@ int32_t Wform34(const FormValues& r, const int32_t& unit) {
                     continue;
                 }
                 ++running;
-                const int32_t c = component_of_surface(i);
+                const int32_t c = form_component_of_surface(i);
                 const int32_t type = kalo.surf_word(i, KALO::kSurfType);
                 const bool window = type == 5;
                 const float g_value = window && c > 0 ? kalo.layer_value(c, 1, KALO::kLvWindowG) : 0.0f;
                 const float f = type == 1 || window ? kalo.surf_value(i, 3) : 0.0f;
                 b.put("(I3,X,A14,X,F10.2,'0',X,F11.3,X,2(F10.2,'0',X))", running, kalo.surf_text(i).slice(1, 14),
                       kalo.surf_value(i, 1), k_of(c), g_value, f);
-                const bool notes = g == 0 || g >= 5;
-                if (notes && kalo.surf_word(i, KALO::kSurfClass) != 1) noted.push_back(running);
+                if (surface_group_noted(g) && kalo.surf_word(i, KALO::kSurfClass) != 1) noted.push_back(running);
             }
         }
         b.put("(i3)", static_cast<int32_t>(noted.size()));
@@ -229,23 +174,15 @@ int32_t Wform67(const FormValues& r, const int32_t& unit) {
     b.put("(3(F10.2,'0',X))", r(93), r(94), r(83));
     b.put("(3(F10.2,'0',X))", r(95), r(100), r(99));
 
-    const std::vector<Group> groups = surface_groups({4, 4, 4, 2, 2, 4}, [](int32_t t, int32_t) {
-        if (t == 1) return 0;
-        if (type_in(t, {3, 6, 7})) return 1;
-        if (type_in(t, {2, 9, 10})) return 2;
-        if (t == 8) return 3;
-        if (t == 4) return 4;
-        if (t == 5) return 5;
-        return -1;
-    });
-    const int32_t pages = page_count(groups);
+    const std::vector<FormGroup> groups = low_surface_table_groups();
+    const int32_t pages = form_page_count(groups);
     for (int32_t p = 0; p < pages; ++p) {
         b.put("('## 7 Formblaettertyp')");
         for (std::size_t g = 0; g < groups.size(); ++g) {
             for (int32_t row = 0; row < groups[g].rows; ++row) {
                 const int32_t i = groups[g].at(p, row);
                 const float a = i > 0 ? kalo.surf_value(i, 1) : 0.0f;
-                const float k = i > 0 ? k_of(component_of_surface(i)) : 0.0f;
+                const float k = i > 0 ? k_of(form_component_of_surface(i)) : 0.0f;
                 const float f = i > 0 && (g == 0 || g == 2) ? kalo.surf_value(i, 3) : 0.0f;
                 b.put("(F10.2,'0',X,F11.3,X,F10.2,'0',X)", a, k, f);
             }
@@ -260,29 +197,8 @@ namespace {
 // Blocks 5 and 8: the components by their type bits; the windows by sub-kind.
 int32_t component_pages(int32_t unit, std::string_view header, bool with_preparers) {
     Block b(unit);
-    std::vector<Group> groups{{4, {}}, {4, {}}, {4, {}}, {3, {}}, {3, {}}, {3, {}}, {3, {}}};
-    const int32_t n = std::clamp(word(KALO::kWordComponents), 0, KALO::kComponents);
-    for (int32_t c = 1; c <= n; ++c) {
-        const int32_t bits = kalo.type_bits(c);
-        int32_t g = -1;
-        if ((bits & 0x4) != 0) {
-            g = 0;
-        } else if ((bits & (0x80 | 0x100 | 0x200)) != 0) {
-            g = 1;
-        } else if ((bits & (0x8 | 0x10 | 0x20 | 0x400)) != 0) {
-            g = 2;
-        } else if ((bits & 0x40) != 0) {
-            switch (kalo.sub_kind(c)) {
-                case 41: g = 3; break;
-                case 42: g = 4; break;
-                case 44: g = 5; break;
-                case 43: g = 6; break;
-                default: break;
-            }
-        }
-        if (g >= 0) groups[static_cast<std::size_t>(g)].members.push_back(c);
-    }
-    const int32_t pages = page_count(groups);
+    const std::vector<FormGroup> groups = component_table_groups();
+    const int32_t pages = form_page_count(groups);
     for (int32_t p = 0; p < pages; ++p) {
         b.put(header);
         description(b);
