@@ -30,6 +30,15 @@ TEST_F(PicturesTest, EveryPageDrawsWithNothingMissing) {
         const Page p = draw(s.width, [&] { s.draw(masks_); });
         EXPECT_FALSE(p.segs.empty()) << s.name;
         EXPECT_FALSE(p.texts.empty()) << s.name;
+        // A line longer than a mask line is joined from two or three: its
+        // parts meet at the join column and read on without a gap.
+        for (const Txt& t : p.texts) {
+            if (t.n <= 80) continue;
+            const std::size_t first = t.text.find_first_not_of(' '), last = t.text.find_last_not_of(' ');
+            if (first == std::string::npos) continue;
+            EXPECT_EQ(t.text.substr(first, last - first + 1).find("  "), std::string::npos)
+                << s.name << ": \"" << dos_to_utf8(t.text) << "\"";
+        }
         fs::copy_file(drive_.root() / ("zeichnu." + std::to_string(number)), out / (std::string(s.name) + ".met"),
                       fs::copy_options::overwrite_existing);
     }
