@@ -30,6 +30,25 @@ TEST_F(PicturesTest, EveryPageDrawsWithNothingMissing) {
         const Page p = draw(s.width, [&] { s.draw(masks_); });
         EXPECT_FALSE(p.segs.empty()) << s.name;
         EXPECT_FALSE(p.texts.empty()) << s.name;
+        // No character of a text stands on a tick box (a square of 5 mm).
+        for (const Seg& bottom : p.segs) {
+            const double bx = std::min(bottom.x1, bottom.x2), by = bottom.y1;
+            if (!near(bottom.y1, bottom.y2) || !near(std::fabs(bottom.x2 - bottom.x1), 5.0)) continue;
+            if (rules_at(p, bx, by, bx, by + 5.0, bottom.pen) + rules_at(p, bx + 5.0, by, bx + 5.0, by + 5.0, bottom.pen) <
+                2)
+                continue;
+            for (const Txt& t : p.texts) {
+                const double w = t.cw * 2.8575 / char_scale_, h = t.ch * 2.8575 / char_scale_;
+                for (std::size_t i = 0; i < t.text.size(); ++i) {
+                    if (t.text[i] == ' ') continue;
+                    const double left = t.x + static_cast<double>(i) * w;
+                    const bool apart = left + w <= bx + 0.05 || left >= bx + 5.0 - 0.05 || t.y + h <= by + 0.05 ||
+                                       t.y >= by + 5.0 - 0.05;
+                    EXPECT_TRUE(apart) << s.name << ": \"" << dos_to_utf8(t.text) << "\" column " << i + 1
+                                       << " on the box at (" << bx << ", " << by << ")";
+                }
+            }
+        }
         // A line longer than a mask line is joined from two or three: its
         // parts meet at the join column and read on without a gap.
         for (const Txt& t : p.texts) {
