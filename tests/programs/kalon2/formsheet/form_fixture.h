@@ -271,8 +271,11 @@ inline void expect_every_line_drawn(const Page& p, std::initializer_list<int32_t
             if (line.empty() || std::find(other_variant.begin(), other_variant.end(), id) != other_variant.end()) {
                 continue;
             }
-            const bool found = std::any_of(p.texts.begin(), p.texts.end(),
-                                           [&](const Txt& t) { return t.text.find(line) != std::string::npos; });
+            // A line is a text of its own, or stands in a joined one (n
+            // beyond a mask line's 80).
+            const bool found = std::any_of(p.texts.begin(), p.texts.end(), [&](const Txt& t) {
+                return t.n > 80 ? t.text.find(line) != std::string::npos : text_trim_right(t.text) == line;
+            });
             EXPECT_TRUE(found) << m << "." << l + 1 << " \"" << dos_to_utf8(line) << "\" is not drawn whole";
         }
     }
