@@ -49,14 +49,15 @@ TEST_F(PicturesTest, EveryPageDrawsWithNothingMissing) {
                 }
             }
         }
-        // No character of a text stands on a writing line (a dashed rule)
-        // that runs along its base or through its cell.
+        // No rule runs along the base of a caption's character, through its
+        // cell or just over it, where the accents stand (one-character
+        // marks stand close under their rules).
         for (const Seg& line : p.segs) {
-            if (line.type != 2 || !near(line.y1, line.y2)) continue;
+            if (!near(line.y1, line.y2)) continue;
             const double x1 = std::min(line.x1, line.x2), x2 = std::max(line.x1, line.x2);
             for (const Txt& t : p.texts) {
                 const double w = t.cw * 2.8575 / char_scale_, h = t.ch * 2.8575 / char_scale_;
-                if (line.y1 < t.y - 0.05 || line.y1 >= t.y + h - 0.05) continue;
+                if (t.n < 2 || line.y1 < t.y - 0.05 || line.y1 >= t.y + h + 0.7) continue;
                 for (std::size_t i = 0; i < t.text.size(); ++i) {
                     const double left = t.x + static_cast<double>(i) * w;
                     EXPECT_TRUE(t.text[i] == ' ' || left + w <= x1 + 0.05 || left >= x2 - 0.05)
