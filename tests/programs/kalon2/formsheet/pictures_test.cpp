@@ -1,5 +1,7 @@
 // Every page of sheets 1-5 in the order the form-sheet run draws them, kept
 // in build/pictures/formsheet for the eye, with nothing missing.
+#include <array>
+
 #include "form_fixture.h"
 
 namespace formsheet_test {
@@ -64,6 +66,46 @@ TEST_F(PicturesTest, EveryPageDrawsWithNothingMissing) {
                         << s.name << ": \"" << dos_to_utf8(t.text) << "\" column " << i + 1 << " on the line at y "
                         << line.y1;
                 }
+            }
+        }
+        // No upright rule runs through a caption's character.
+        for (const Seg& line : p.segs) {
+            if (!near(line.x1, line.x2)) continue;
+            const double y1 = std::min(line.y1, line.y2), y2 = std::max(line.y1, line.y2);
+            for (const Txt& t : p.texts) {
+                const double w = t.cw * 2.8575 / char_scale_, h = t.ch * 2.8575 / char_scale_;
+                if (t.n < 2 || y2 <= t.y + 0.05 || y1 >= t.y + h - 0.05) continue;
+                for (std::size_t i = 0; i < t.text.size(); ++i) {
+                    const double left = t.x + static_cast<double>(i) * w;
+                    EXPECT_TRUE(t.text[i] == ' ' || line.x1 <= left + 0.05 || line.x1 >= left + w - 0.05)
+                        << s.name << ": \"" << dos_to_utf8(t.text) << "\" column " << i + 1 << " on the upright at x "
+                        << line.x1;
+                }
+            }
+        }
+        // The characters of two captions do not meet (with a quarter of the
+        // height below the base for the descenders); a caption drawn again
+        // from its point with another pen overprints itself.
+        const auto cells = [this](const Txt& t) {
+            std::vector<std::array<double, 4>> out;
+            const double w = t.cw * 2.8575 / char_scale_, h = t.ch * 2.8575 / char_scale_;
+            for (std::size_t i = 0; i < t.text.size(); ++i) {
+                const double left = t.x + static_cast<double>(i) * w;
+                if (t.text[i] != ' ') out.push_back({left, t.y - h / 4, left + w, t.y + h});
+            }
+            return out;
+        };
+        for (std::size_t a = 0; a < p.texts.size(); ++a) {
+            for (std::size_t b = a + 1; b < p.texts.size(); ++b) {
+                if (p.texts[a].n < 2 || p.texts[b].n < 2) continue;
+                if (near(p.texts[a].x, p.texts[b].x) && near(p.texts[a].y, p.texts[b].y)) continue;
+                bool meet = false;
+                for (const auto& u : cells(p.texts[a]))
+                    for (const auto& v : cells(p.texts[b]))
+                        meet = meet || (u[0] < v[2] - 0.05 && v[0] < u[2] - 0.05 && u[1] < v[3] - 0.05 &&
+                                        v[1] < u[3] - 0.05);
+                EXPECT_FALSE(meet) << s.name << ": \"" << dos_to_utf8(p.texts[a].text) << "\" and \""
+                                   << dos_to_utf8(p.texts[b].text) << "\"";
             }
         }
         // A line longer than a mask line is joined from two or three: its

@@ -52,6 +52,11 @@ TEST_F(SheetTwoThreeTest, SheetTwoPageOne) {
     EXPECT_EQ(texts_at(p, 1.0, 203.0).at(0).text, joined(500, 5, 6, 53, 95));
     expect_text(p, 1.0, 199.0, 3, 65, 2.4, 40);
     for (int32_t k = 1; k <= 4; ++k) expect_text(p, 82.0, 100.5 - 13.5 * k, 2, 8, 2.5, 4);
+    // "Anforderung" above the "k max" on its fraction rule at y 185; the
+    // lower table's first head ends before its upright at x 107.
+    expect_text(p, 146.0, 189.0, 2, 25, 2.0, 15);
+    expect_text(p, 150.5, 185.5, 2, 14.5, 2.0, 9);
+    expect_text(p, 83.0, 113.0, 2, 23.5, 2.0, 16);
     expect_every_line_drawn(p, {500, 501, 502, 505});
     EXPECT_TRUE(missing().empty()) << missing().front();
 
