@@ -57,6 +57,9 @@ TEST_F(SheetTwoThreeTest, SheetTwoPageOne) {
     expect_text(p, 146.0, 189.0, 2, 25, 2.0, 15);
     expect_text(p, 150.5, 185.5, 2, 14.5, 2.0, 9);
     expect_text(p, 83.0, 113.0, 2, 23.5, 2.0, 16);
+    // The lower table's row captions on the first row of their groups, by
+    // the permitted value of the group (y 87.0, 73.5, 60.0).
+    for (double y : {87.0, 73.5, 60.0}) expect_text(p, 4.0, y, 2, 74, 2.5, 46);
     expect_every_line_drawn(p, {500, 501, 502, 505});
     EXPECT_TRUE(missing().empty()) << missing().front();
 
