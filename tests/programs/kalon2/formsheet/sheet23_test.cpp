@@ -100,6 +100,7 @@ TEST_F(SheetTwoThreeTest, SheetThreePageOne) {
         EXPECT_EQ(rules_at(p, 105.5, y, 157, y, 1, 2), 1) << y;
         expect_text(p, 1.0, y, 2, 77, 2.5, 43);
         expect_text(p, 97.0, y, 2, 7, 2.5, 3);
+        expect_text(p, 158.0, y, 2, 13.5, 2.5, 9);  // "kWh/(m³a)" whole, to x 171.5
     }
     EXPECT_EQ(rules_at(p, 44, 163.5, 73, 163.5, 1), 1);
     EXPECT_EQ(rules_at(p, 124, 163.5, 144, 163.5, 1), 1);

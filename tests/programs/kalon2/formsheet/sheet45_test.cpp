@@ -120,7 +120,7 @@ TEST_F(SheetFourFiveTest, SheetFive) {
     EXPECT_EQ(texts_at(p, 14.5, 77.5).size(), 1u);  // the root index "3"
     EXPECT_EQ(texts_at(p, 40.5, 77.5).size(), 1u);
     EXPECT_TRUE(p.arcs.empty());
-    expect_every_line_drawn(p, {200, 201, 202, 204, 205, 298}, {20001, 20423});
+    expect_every_line_drawn(p, {200, 201, 202, 204, 205, 298}, {20001, 20413, 20423});
     EXPECT_TRUE(missing().empty()) << missing().front();
 
     // Any variant other than 1 is sheet 5, its title included.
