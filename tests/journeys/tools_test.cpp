@@ -1853,3 +1853,96 @@ TEST_F(Kalon2Run, APlanTheUserMayNotWriteKeepsTheOldFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// KALON3 as the user starts it, with the real editor and print program: a
+// wrapper in the program folder starts it and writes down how it ended.
+class Kalon3PrintRun : public Kalon3Run {
+protected:
+    void SetUp() override {
+        Kalon3Run::SetUp();
+        const fs::path real = fs::path(SKD_BUILD_DIR) / "bin" / "redak32";
+        ASSERT_TRUE(fs::exists(real)) << real;
+        const fs::path wrapper = dir_ / "programs" / "redak32";
+        const std::string done = (dir_ / "printed").string();
+        const std::string chain = (dir_ / "chain").string();
+        spit(wrapper, "#!/bin/sh\n\"" + real.string() + "\" \"$@\" > " + done + ".out 2> " + done + ".err\necho $? > " +
+                          done + "\n{ echo redak32; pwd; for a in \"$@\"; do echo \"$a\"; done; } > " + chain +
+                          ".tmp && mv " + chain + ".tmp " + chain + ".txt\n");
+        fs::permissions(wrapper, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    }
+
+    // The output of a poppler tool on the PDF, with its runs of blanks and
+    // line ends made one blank.
+    std::string poppler(const std::vector<std::string>& args) {
+        fs::path exe;
+        const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin";
+        for (std::size_t at = 0; at <= path.size() && exe.empty();) {
+            const std::size_t end = std::min(path.find(':', at), path.size());
+            if (const fs::path p = fs::path(path.substr(at, end - at)) / args.front(); fs::exists(p)) exe = p;
+            at = end + 1;
+        }
+        const Ran r = run(exe, {args.begin() + 1, args.end()});
+        EXPECT_EQ(r.status, 0) << args.front() << ": " << r.err;
+        std::string flat;
+        for (const char c : r.out) {
+            const bool blank = c == ' ' || c == '\n' || c == '\f';
+            if (!blank) flat += c;
+            else if (!flat.empty() && flat.back() != ' ') flat += ' ';
+        }
+        return flat;
+    }
+};
+
+TEST_F(Kalon3PrintRun, AllFiveSheetsBecomeEightA4PagesOfTheirForms) {
+    int status = -1;
+    const std::vector<std::string> chain =
+        run_kalon3("key alt+1\nkey alt+2\nkey alt+3\nkey alt+4\nkey alt+5\nkey alt+D\nkey Enter\n", status);
+    EXPECT_EQ(status, 0);
+    // The print program ran in the work folder on the print list and ended
+    // well.
+    ASSERT_EQ(chain.size(), 9u);
+    EXPECT_EQ(chain[0], "redak32");
+    EXPECT_EQ(fs::canonical(chain[1]), fs::canonical(work()));
+    EXPECT_EQ(chain.back(), "druck.lst");
+    EXPECT_EQ(slurp(dir_ / "printed"), "0\n") << slurp(dir_ / "printed.err");
+    const fs::path pdf = work() / "druck.pdf";
+    EXPECT_EQ(slurp(dir_ / "printed.out"), "redak32: PDF " + pdf.string() + " mit 8 Seiten geschrieben.\n");
+    EXPECT_EQ(slurp(dir_ / "printed.err"), "");
+    EXPECT_EQ(drawings().size(), 8u);
+
+    const std::string info = poppler({"pdfinfo", pdf.string()});
+    EXPECT_NE(info.find("Pages: 8 "), std::string::npos) << info;
+    EXPECT_NE(info.find("Page size: 595.276 x 841.89 pts (A4)"), std::string::npos) << info;
+
+    // A few captions of each page, as KLNAUS.MSK gives them, on that page.
+    const std::vector<std::vector<std::string>> captions = {
+        {"Nachweis nach der Wärmeschutzverordnung 1995", "Bauvorhaben (Bezeichnung, Straße, Hausnummer):",
+         "vorhandener Jahres-Heizwärmebedarf aus Bilanz", "Nachweis mit äquivalenten k-Werten (Anlage 1, 1.6.5)",
+         "nutzbare solare Wärmegewinne"},
+        {"Umfassungsfläche (Bauteil, Orientierung)", "Fenster und Fenstertüren", "Transmissionswärmebedarf",
+         "Fensterlüftung (freie Lüftung)"},
+        {"Vereinfachtes Verfahren (Bauteilverfahren)", "Anforderungen an die Außenbauteile",
+         "Decken nach unten gegen Außenluft"},
+        {"Blatt 2 gilt zusammen mit Formblatt 4.", "Erläuterungen zum vereinfachten Verfahren", "Bauwerksvolumen V ="},
+        {"Gebäude mit niedrigen Innentemperaturen", "Jahres-Transmissionswärmebedarf",
+         "Erläuterungen für niedrige Innentemperaturen:"},
+        {"Höchstwerte der k-Werte bei Änderung", "Fenster und Fenstertüren (Erneuerung, Ersatz)",
+         "Aufgestellt (Entwurfsverfasser):", "Datum, Unterschrift:"},
+        {"Transmissionswärmeverluste bei Gebäuden mit normalen Innentemperaturen", "Gebäudeteil:",
+         "Dach, oberste Geschoßdecke"},
+        {"Transmissionswärmeverluste bei Gebäuden mit niedrigen Innentemperaturen", "Gebäudeteil:",
+         "Decke nach unten, Außenluft"},
+    };
+    for (std::size_t page = 0; page < captions.size(); ++page) {
+        const std::string n = std::to_string(page + 1);
+        const std::string text = poppler({"pdftotext", "-f", n, "-l", n, pdf.string(), "-"});
+        for (const std::string& caption : captions[page])
+            EXPECT_NE(text.find(caption), std::string::npos) << "page " << n << ": " << caption << "\n" << text;
+    }
+    EXPECT_EQ(fs::exists(dir_ / "missing.log") ? slurp(dir_ / "missing.log") : std::string(), "");
+}
+
+}  // namespace

@@ -262,6 +262,17 @@ inline std::map<int32_t, std::vector<std::string>> authored_masks() {
 inline void expect_every_line_drawn(const Page& p, std::initializer_list<int32_t> masks,
                                     std::initializer_list<int32_t> other_variant = {}) {
     const auto authored = authored_masks();
+    // How often each line of the masks stands, so that a line that stands
+    // in two masks is drawn twice.
+    std::map<std::string, int32_t> wanted;
+    for (int32_t m : masks) {
+        const auto it = authored.find(m);
+        if (it == authored.end()) continue;
+        for (std::size_t l = 0; l < it->second.size(); ++l) {
+            const int32_t id = m * 100 + static_cast<int32_t>(l) + 1;
+            if (std::find(other_variant.begin(), other_variant.end(), id) == other_variant.end()) ++wanted[it->second[l]];
+        }
+    }
     for (int32_t m : masks) {
         const auto it = authored.find(m);
         ASSERT_NE(it, authored.end()) << "mask " << m;
@@ -271,8 +282,12 @@ inline void expect_every_line_drawn(const Page& p, std::initializer_list<int32_t
             if (line.empty() || std::find(other_variant.begin(), other_variant.end(), id) != other_variant.end()) {
                 continue;
             }
-            const bool found = std::any_of(p.texts.begin(), p.texts.end(),
-                                           [&](const Txt& t) { return t.text.find(line) != std::string::npos; });
+            // A line is a text of its own, or stands in a joined one (n
+            // beyond a mask line's 80).
+            const auto drawn = std::count_if(p.texts.begin(), p.texts.end(), [&](const Txt& t) {
+                return t.n > 80 ? t.text.find(line) != std::string::npos : text_trim_right(t.text) == line;
+            });
+            const bool found = drawn >= wanted[line];
             EXPECT_TRUE(found) << m << "." << l + 1 << " \"" << dos_to_utf8(line) << "\" is not drawn whole";
         }
     }

@@ -98,7 +98,12 @@ TEST_F(SheetOneTest, PageOne) {
                       {305, 1, 5, 2.0, 62.0, 78, 3, 36},
                       {500, 1, 6, 12.0, 239.0, 150, 4, 51},
                       {312, 1, 2, 1.0, 234.0, 150, 2.5, 80},
-                      {312, 2, 2, 1.0, 229.5, 150, 2.5, 80}});
+                      {312, 2, 2, 1.0, 229.5, 150, 2.5, 80},
+                      // the gains above the tops of their tick boxes (y 19),
+                      // "QS =" clear of its writing line from x 107
+                      {307, 3, 2, 10.0, 20.0, 50, 2, 36},
+                      {307, 4, 2, 99.5, 15.0, 8, 2, 5},
+                      {307, 6, 2, 100.0, 20.0, 50, 2, 36}});
     // The joined lines: the second from its column on.
     const auto masks = authored_masks();
     struct Join {

@@ -52,6 +52,14 @@ TEST_F(SheetTwoThreeTest, SheetTwoPageOne) {
     EXPECT_EQ(texts_at(p, 1.0, 203.0).at(0).text, joined(500, 5, 6, 53, 95));
     expect_text(p, 1.0, 199.0, 3, 65, 2.4, 40);
     for (int32_t k = 1; k <= 4; ++k) expect_text(p, 82.0, 100.5 - 13.5 * k, 2, 8, 2.5, 4);
+    // "Anforderung" above the "k max" on its fraction rule at y 185; the
+    // lower table's first head ends before its upright at x 107.
+    expect_text(p, 146.0, 189.0, 2, 25, 2.0, 15);
+    expect_text(p, 150.5, 185.5, 2, 14.5, 2.0, 9);
+    expect_text(p, 83.0, 113.0, 2, 23.5, 2.0, 16);
+    // The lower table's row captions on the first row of their groups, by
+    // the permitted value of the group (y 87.0, 73.5, 60.0).
+    for (double y : {87.0, 73.5, 60.0}) expect_text(p, 4.0, y, 2, 74, 2.5, 46);
     expect_every_line_drawn(p, {500, 501, 502, 505});
     EXPECT_TRUE(missing().empty()) << missing().front();
 
@@ -92,6 +100,7 @@ TEST_F(SheetTwoThreeTest, SheetThreePageOne) {
         EXPECT_EQ(rules_at(p, 105.5, y, 157, y, 1, 2), 1) << y;
         expect_text(p, 1.0, y, 2, 77, 2.5, 43);
         expect_text(p, 97.0, y, 2, 7, 2.5, 3);
+        expect_text(p, 158.0, y, 2, 13.5, 2.5, 9);  // "kWh/(m³a)" whole, to x 171.5
     }
     EXPECT_EQ(rules_at(p, 44, 163.5, 73, 163.5, 1), 1);
     EXPECT_EQ(rules_at(p, 124, 163.5, 144, 163.5, 1), 1);

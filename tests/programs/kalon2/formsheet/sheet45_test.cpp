@@ -105,6 +105,13 @@ TEST_F(SheetFourFiveTest, SheetFive) {
     EXPECT_EQ(texts_at(p, 140.0, 146.75).size(), 1u);
     EXPECT_EQ(texts_at(p, 43.9, 151.85).size(), 1u);
     EXPECT_EQ(rules_at(p, 100, 251.75, 116.2, 251.75, 1), 1);
+    // The caption row of the lower block in the middle between its rules
+    // at y 103.75 and 109.0.
+    for (auto [x, line] : {std::pair{1.0, 1}, {143.0, 12}}) {
+        const auto at = texts_at(p, x, 105.375);
+        ASSERT_EQ(at.size(), 1u) << line;
+        EXPECT_EQ(text_trim_right(at[0].text), masks.at(205).at(static_cast<std::size_t>(line - 1)));
+    }
     // The foot: 298.6 over the blank first column of 298.1, two root signs.
     const auto first = texts_at(p, 1.0, 86.5);
     ASSERT_EQ(first.size(), 2u);
@@ -113,7 +120,7 @@ TEST_F(SheetFourFiveTest, SheetFive) {
     EXPECT_EQ(texts_at(p, 14.5, 77.5).size(), 1u);  // the root index "3"
     EXPECT_EQ(texts_at(p, 40.5, 77.5).size(), 1u);
     EXPECT_TRUE(p.arcs.empty());
-    expect_every_line_drawn(p, {200, 201, 202, 204, 205, 298}, {20001, 20423});
+    expect_every_line_drawn(p, {200, 201, 202, 204, 205, 298}, {20001, 20413, 20423});
     EXPECT_TRUE(missing().empty()) << missing().front();
 
     // Any variant other than 1 is sheet 5, its title included.
