@@ -24,6 +24,7 @@
 
 #include "framework/project/install.h"
 #include "incl/kalo.h"
+#include "platform/trandat/trandat.h"
 #include "platform/win/dospath.h"
 #include "programs/thermal/kdbase.h"
 #include "support/files.h"
@@ -1805,6 +1806,157 @@ TEST_F(ToolRun, KmpCopiesThroughTheDriveMap) {
     EXPECT_EQ(slurp(fs::path(root) / "SKELDAU" / "P14" / "KLNW1.$$$"), source);
     EXPECT_EQ(fs::exists(missing) ? slurp(missing) : std::string(), "");
     for (const char* v : {"SKD_SHELL", "SKD_MISSING", "SKD_SCRIPT_KALON1", "SKD_SCRIPT_KMP"}) unsetenv(v);
+}
+
+}  // namespace
+
+namespace {
+
+// Two bracing positions of project 1, "WAND A" (1) and "RIEGEL B" (2), each
+// with the demonstration keyword file; bindings made through Trandat. The
+// programs of a chain run detached from the manager: a run has ended when no
+// process of this journey is left.
+class Staybar1Chain : public ToolRun {
+protected:
+    static constexpr const char* kA016 = "C:\\SKELDAU\\W1\\D1\\dat0001.016";
+    static constexpr const char* kB016 = "C:\\SKELDAU\\W1\\D1\\dat0002.016";
+
+    void SetUp() override {
+        ToolRun::SetUp();
+        root_ = installation();
+        const fs::path demo = fs::path(SKD_FIXTURES).parent_path().parent_path() / "data" / "staybar1" / "demo.arb1";
+        for (const char* name : {"WAND A", "RIEGEL B"}) {
+            const Ran r = rzman({"newpos", root_, "1", name, "STAYBAR1"});
+            ASSERT_EQ(r.status, 0) << r.err;
+        }
+        fs::copy_file(demo, plan() / "dat0001.001");
+        fs::copy_file(demo, plan() / "dat0002.001");
+        dos_clear_drives();
+        dos_set_drive('C', root_);
+        missing_ = dir_ / "missing.log";
+        setenv("SKD_SHELL", "headless", 1);
+        setenv("SKD_MISSING", missing_.c_str(), 1);
+    }
+    void TearDown() override {
+        for (const char* v : {"SKD_SHELL", "SKD_MISSING", "SKD_SCRIPT_STAYBAR1"}) unsetenv(v);
+        dos_clear_drives();
+        ToolRun::TearDown();
+    }
+
+    fs::path plan() const { return fs::path(root_) / "SKELDAU" / "W1" / "D1"; }
+    fs::path work() const { return fs::path(root_) / "SKELDAU" / "P1W"; }
+    // Column 3 of the position's plan record: "1" once it is calculated.
+    std::string mark(int32_t position) const {
+        return slurp(plan() / "PLANN").substr(static_cast<std::size_t>(position - 1) * 400 + 2, 1);
+    }
+    // The position's Myd (load case 1, value 2) takes the source's V2 times
+    // the factor.
+    static void bind(const char* position, const char* source, double factor) {
+        int32_t count = 1;
+        ASSERT_EQ(InitBindData(position, 0, count), 0);
+        BindRecord b;
+        b.support = 1, b.load_case = 1, b.reaction = 2;
+        b.reference = 1;
+        b.src_support = 0, b.src_load_case = 1, b.src_reaction = 0;
+        b.factor = factor;
+        ASSERT_EQ(SetIBindStructData(0, b), 0);
+        ASSERT_EQ(SetIPathName(0, source), 0);
+        ASSERT_EQ(LoadBindSerializeData(0), 0);
+        LoadBindFree();
+    }
+    static double bound_value(const char* position) {
+        int32_t count = 0;
+        EXPECT_EQ(InitBindData(position, 1, count), 0);
+        BindRecord b;
+        EXPECT_EQ(GetIBindStructData(0, b), 0);
+        LoadBindFree();
+        return b.fixed_value;
+    }
+    // Starts B with the answers to its question; waits for the chain's end.
+    Ran start_b(const std::string& answers) {
+        spit(dir_ / "answers.txt", answers);
+        setenv("SKD_SCRIPT_STAYBAR1", (dir_ / "answers.txt").string().c_str(), 1);
+        Ran r = rzman({"start", root_, "STAYBAR1.EXE", "RIEGEL B"});
+        const std::string mine = "SKD_MISSING=" + missing_.string();
+        for (int i = 0; i < 200 && processes_with(mine) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(processes_with(mine), 0) << "the chain has not ended";
+        return r;
+    }
+    // What a run leaves that only a running chain may hold: locks, the chain
+    // files of A and the name of the position waiting in the chain.
+    std::string chain_leftovers() const {
+        std::string s;
+        for (const auto& e : fs::directory_iterator(plan())) {
+            const std::string n = e.path().filename().string();
+            if (n.ends_with(".lck") || n == "dat0001.030" || n == "dat0001.031") s += n + " ";
+        }
+        if (fs::exists(work() / "Arb_LW")) s += "Arb_LW";
+        return s;
+    }
+    std::string missing() const { return fs::exists(missing_) ? slurp(missing_) : std::string(); }
+    // The reaction lines of the position's listing (opened before the
+    // project test, so it may be there without results).
+    std::string results(int32_t position) const {
+        const fs::path p = plan() / ("dat000" + std::to_string(position) + ".003");
+        if (!fs::exists(p)) return "";
+        const std::string l = slurp(p);
+        return l.find("V1  =") == std::string::npos ? "" : l;
+    }
+
+    std::string root_;
+    fs::path missing_;
+};
+
+// B is started while A, whose V2 it takes over, was never calculated: after
+// "Yes" A is calculated first, and the chain comes back to B, which takes
+// A's fresh reaction and is calculated with it.
+TEST_F(Staybar1Chain, ASourceOutOfDateIsCalculatedFirstAndTheChainComesBack) {
+    bind(kB016, kA016, 0.5);
+    const Ran r = start_b("box yes\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(mark(1), "1");
+    EXPECT_EQ(mark(2), "1");
+    ASSERT_TRUE(fs::exists(plan() / "dat0001.017"));
+    ASSERT_TRUE(fs::exists(plan() / "dat0002.003"));
+    // A was listed before B took its reaction over.
+    EXPECT_LE(fs::last_write_time(plan() / "dat0001.017"), fs::last_write_time(plan() / "dat0002.003"));
+    // A's V2 = 1.1 x 12.6 is kept in B's binding; B's Myd is half of it.
+    EXPECT_NEAR(bound_value(kB016), 13.86, 1e-3);
+    const std::string listing = slurp(plan() / "dat0002.003");
+    EXPECT_NE(listing.find("6.930"), std::string::npos) << listing;
+    EXPECT_EQ(chain_leftovers(), "");
+    EXPECT_EQ(missing(), "");
+}
+
+// "No": B ends at once with 0, its lock given back, nothing of a chain
+// written and A left as it was.
+TEST_F(Staybar1Chain, NoEndsTheRunWithTheLockGivenBack) {
+    bind(kB016, kA016, 0.5);
+    const Ran r = start_b("box no\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(mark(1), "0");
+    EXPECT_EQ(mark(2), "0");
+    EXPECT_FALSE(fs::exists(plan() / "dat0001.017"));
+    EXPECT_FALSE(fs::exists(plan() / "dat0002.017"));
+    EXPECT_EQ(results(2), "");
+    EXPECT_EQ(chain_leftovers(), "");
+    EXPECT_EQ(missing(), "");
+}
+
+// A and B take loads from each other: the run ends as a failure before any
+// chain starts, instead of running from one to the other for ever.
+TEST_F(Staybar1Chain, PositionsBoundToEachOtherEndWithoutAChain) {
+    bind(kB016, kA016, 0.5);
+    bind(kA016, kB016, 0.5);
+    const Ran r = start_b("");
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(mark(1), "0");
+    EXPECT_EQ(mark(2), "0");
+    EXPECT_FALSE(fs::exists(plan() / "dat0001.003"));
+    EXPECT_EQ(results(2), "");
+    EXPECT_FALSE(fs::exists(plan() / "dat0002.017"));
+    EXPECT_EQ(chain_leftovers(), "");
+    EXPECT_EQ(missing(), "");
 }
 
 }  // namespace
