@@ -1960,3 +1960,122 @@ TEST_F(Staybar1Chain, PositionsBoundToEachOtherEndWithoutAChain) {
 }
 
 }  // namespace
+
+namespace {
+
+// STAYBAR1 on bracing position A alone, through the manager's start and,
+// for the listing of a batch run, started as the batch program starts it.
+class Staybar1Run : public Staybar1Chain {
+protected:
+    fs::path stapcom() const { return fs::path(root_) / "SKELDAU" / "P1" / "stapcom"; }
+    // Line n (from 1) of the batch control file := text.
+    void set_control_line(int n, const std::string& text) const {
+        std::string control = slurp(stapcom());
+        std::size_t at = 0;
+        for (int l = 1; l < n; ++l) at = control.find('\n', at) + 1;
+        const std::size_t end = control.find_first_of("\r\n", at);
+        control.replace(at, end - at, text);
+        spit(stapcom(), control);
+    }
+    // Waits for the end of every program of this journey.
+    void wait_all() {
+        const std::string mine = "SKD_MISSING=" + missing_.string();
+        for (int i = 0; i < 200 && processes_with(mine) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(processes_with(mine), 0);
+    }
+    Ran start_a() {
+        Ran r = rzman({"start", root_, "STAYBAR1.EXE", "WAND A"});
+        wait_all();
+        r.out = slurp(dir_ / "out");
+        r.err = slurp(dir_ / "err");
+        return r;
+    }
+    // The text of the screens the runs ended on.
+    std::string screens_text() const {
+        std::string s;
+        for (const auto& e : fs::directory_iterator(snapshots_))
+            if (e.path().extension() == ".txt") s += slurp(e.path());
+        return s;
+    }
+    void SetUp() override {
+        Staybar1Chain::SetUp();
+        snapshots_ = dir_ / "screens";
+        fs::create_directories(snapshots_);
+        setenv("SKD_SNAPSHOTS", snapshots_.c_str(), 1);
+    }
+    void TearDown() override {
+        for (const char* v : {"SKD_SNAPSHOTS", "SKD_ROOT", "SKD_MODUL_SB"}) unsetenv(v);
+        Staybar1Chain::TearDown();
+    }
+    fs::path snapshots_;
+};
+
+// Batch mode 5 lists the position's input from "ARB1." into its data file
+// 003 and stops there: the module is not started (the work folder's
+// "ARB3." stays as it was), no progress window is drawn, nothing is
+// exported, the plan record and the hand-over stay as they are, and the run
+// ends with 0.
+TEST_F(Staybar1Run, BatchModeFiveListsTheInputAlone) {
+    Ran r = start_a();
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* f : {"dat0001.003", "dat0001.017"}) fs::remove(plan() / f);
+    std::string record = slurp(plan() / "PLANN");
+    record[2] = '0';
+    spit(plan() / "PLANN", record);
+    for (const auto& e : fs::directory_iterator(snapshots_)) fs::remove(e.path());
+    set_control_line(22, "5");
+    const std::string arbi = slurp(work() / "arbi"), arb3 = slurp(work() / "ARB3");
+    setenv("SKD_ROOT", root_.c_str(), 1);
+    r = run(fs::path(SKD_BUILD_DIR) / "bin" / "staybar1", {});
+    wait_all();
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string listing = slurp(plan() / "dat0001.003");
+    EXPECT_NE(listing.find("Windlast                           w   =    4.200  kN/m"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("dat0001.103"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("V1  ="), std::string::npos) << listing;
+    EXPECT_FALSE(fs::exists(plan() / "dat0001.017"));
+    EXPECT_EQ(slurp(work() / "ARB3"), arb3);
+    EXPECT_EQ(mark(1), "0");
+    EXPECT_EQ(slurp(work() / "arbi"), arbi);
+    EXPECT_EQ(screens_text().find("Ausgabe formatieren"), std::string::npos);
+    EXPECT_EQ(missing(), "");
+}
+
+// After a calculated run, output mode 2 goes on with the batch program
+// (here without a batch list, which it says); output mode 0 with the output
+// program on the listing. Both runs show the progress window "Ausgabe
+// formatieren" and mark the position.
+TEST_F(Staybar1Run, OutputModeTwoGoesOnWithTheBatchProgram) {
+    Ran r = start_a();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Rechenmodul (Ersatz)"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("STAPEL:"), std::string::npos) << r.err;
+    EXPECT_NE(screens_text().find("Aktion      Ausgabe formatieren"), std::string::npos) << screens_text();
+
+    set_control_line(4, "2" + std::string(13, ' '));
+    std::string record = slurp(plan() / "PLANN");
+    record[2] = '0';
+    spit(plan() / "PLANN", record);
+    r = start_a();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("Rechenmodul (Ersatz)"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("STAPEL: Die Stapelliste stap fehlt"), std::string::npos) << r.err;
+    EXPECT_EQ(mark(1), "1");
+    EXPECT_EQ(missing(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A program copied where a user without rights can start it finds the
+// string file of the project test beside itself there too.
+TEST(ReachableProgram, TakesTheStringFileAlong) {
+    const fs::path bin = fs::path(SKD_BUILD_DIR) / "bin";
+    const fs::path copy = testfiles::reachable_program(bin / "staybar1");
+    ASSERT_TRUE(fs::exists(copy));
+    ASSERT_TRUE(fs::exists(copy.parent_path() / "Trnsres.deu"));
+    EXPECT_EQ(slurp(copy.parent_path() / "Trnsres.deu"), slurp(bin / "Trnsres.deu"));
+}
+
+}  // namespace
