@@ -1875,7 +1875,8 @@ protected:
     // Starts B with the answers to its question; waits for the chain's end.
     Ran start_b(const std::string& answers) {
         spit(dir_ / "answers.txt", answers);
-        setenv("SKD_SCRIPT_STAYBAR1", (dir_ / "answers.txt").string().c_str(), 1);
+        if (answers.empty()) unsetenv("SKD_SCRIPT_STAYBAR1");
+        else setenv("SKD_SCRIPT_STAYBAR1", (dir_ / "answers.txt").string().c_str(), 1);
         Ran r = rzman({"start", root_, "STAYBAR1.EXE", "RIEGEL B"});
         const std::string mine = "SKD_MISSING=" + missing_.string();
         for (int i = 0; i < 200 && processes_with(mine) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -1944,12 +1945,21 @@ TEST_F(Staybar1Chain, NoEndsTheRunWithTheLockGivenBack) {
 }
 
 // A and B take loads from each other: the run ends as a failure before any
-// chain starts, instead of running from one to the other for ever.
+// chain starts, instead of running from one to the other for ever, and says
+// so with both names (the terminal shell writes its boxes on the error
+// stream).
 TEST_F(Staybar1Chain, PositionsBoundToEachOtherEndWithoutAChain) {
     bind(kB016, kA016, 0.5);
     bind(kA016, kB016, 0.5);
+    setenv("SKD_SHELL", "terminal", 1);
     const Ran r = start_b("");
     EXPECT_NE(r.status, 0);
+    const std::size_t box = r.err.find("Warnung: Die Positionen ");
+    ASSERT_NE(box, std::string::npos) << r.err;
+    const std::string text = r.err.substr(box, r.err.find('\n', box) - box);
+    EXPECT_NE(text.find("übernehmen Lasten voneinander (ein Kreis)"), std::string::npos) << text;
+    EXPECT_NE(text.find("WAND A"), std::string::npos) << text;
+    EXPECT_NE(text.find("RIEGEL B"), std::string::npos) << text;
     EXPECT_EQ(mark(1), "0");
     EXPECT_EQ(mark(2), "0");
     EXPECT_FALSE(fs::exists(plan() / "dat0001.003"));
