@@ -1878,10 +1878,14 @@ protected:
         if (answers.empty()) unsetenv("SKD_SCRIPT_STAYBAR1");
         else setenv("SKD_SCRIPT_STAYBAR1", (dir_ / "answers.txt").string().c_str(), 1);
         Ran r = rzman({"start", root_, "STAYBAR1.EXE", "RIEGEL B"});
+        wait_all();
+        return r;
+    }
+    // Waits up to 10 s for the end of every program of this journey.
+    void wait_all() {
         const std::string mine = "SKD_MISSING=" + missing_.string();
         for (int i = 0; i < 200 && processes_with(mine) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(processes_with(mine), 0) << "the chain has not ended";
-        return r;
     }
     // What a run leaves that only a running chain may hold: locks, the chain
     // files of A and the name of the position waiting in the chain.
@@ -1986,12 +1990,6 @@ protected:
         const std::size_t end = control.find_first_of("\r\n", at);
         control.replace(at, end - at, text);
         spit(stapcom(), control);
-    }
-    // Waits for the end of every program of this journey.
-    void wait_all() {
-        const std::string mine = "SKD_MISSING=" + missing_.string();
-        for (int i = 0; i < 200 && processes_with(mine) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(processes_with(mine), 0);
     }
     Ran start_a() {
         Ran r = rzman({"start", root_, "STAYBAR1.EXE", "WAND A"});
