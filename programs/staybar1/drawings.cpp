@@ -12,6 +12,7 @@
 #include "framework/plot/mplot.h"
 #include "framework/plot/plotnum.h"
 #include "incl/metcom.h"
+#include "programs/staybar1/using.h"
 
 namespace {
 
@@ -24,11 +25,11 @@ void start_plot(const int32_t& unit, const Text<80>& path, const int32_t& path_l
     Metini(unit, path.view(), n, 1.0F, 1.0F, 1.0F, 1.0F);
 }
 
-// The filled picture as the drawing writes it.
+// The picture filled as the listing fills its pictures.
 std::string picture_text(std::string_view picture, float value) {
-    std::string line(picture);
-    staybar_fill_picture(line, static_cast<int32_t>(line.size()), value);
-    return line;
+    Text<80> line(picture);
+    using_(static_cast<int32_t>(picture.size()), line, value);
+    return std::string(line.view().substr(0, picture.size()));
 }
 
 void text_at(float u, float v, const std::string& text) {
@@ -47,52 +48,13 @@ void label_at(float x, float y, float du, float dv, float angle, const std::stri
 
 }  // namespace
 
-// The number picture, as the listing fills it: the first run of "#" and
-// "." within the first n characters, written "(Fw.d)" with a "." (a digit
-// kept in front of the point), else "(Iw)" of the value truncated toward
-// zero; a value too wide fills it with "*".
-void staybar_fill_picture(std::string& line, int32_t n, float value) {
-    const std::size_t limit = std::min<std::size_t>(line.size(), static_cast<std::size_t>(std::max(n, 0)));
-    const std::size_t first = line.find('#');
-    if (first == std::string::npos || first >= limit) return;
-    std::size_t end = first;
-    int32_t decimals = 0;
-    bool point = false;
-    while (end < limit && (line[end] == '#' || line[end] == '.')) {
-        if (line[end] == '.') point = true;
-        else if (point) ++decimals;
-        ++end;
-    }
-    const auto width = static_cast<int32_t>(end - first);
-    std::string text;
-    if (point) {
-        text = fmt_line("(F" + std::to_string(width) + "." + std::to_string(decimals) + ")", value);
-        const int32_t k = width - decimals - 1;  // the column of the digit in front of the point
-        const auto at = [&text](int32_t c) -> char& { return text[static_cast<std::size_t>(c - 1)]; };
-        if (k >= 1 && static_cast<int32_t>(text.size()) == width) {
-            if (at(k) == '-' && k > 1) {
-                at(k - 1) = '-';
-                at(k) = '0';
-            }
-            if (at(k) == ' ') at(k) = '0';
-        }
-    } else {
-        const double t = std::trunc(static_cast<double>(value));
-        if (t >= -2147483648.0 && t <= 2147483647.0) text = fmt_line("(I" + std::to_string(width) + ")", static_cast<int32_t>(t));
-        else text.assign(static_cast<std::size_t>(width), '*');
-    }
-    text.resize(static_cast<std::size_t>(width), ' ');
-    line.replace(first, end - first, text);
-}
-
 // s as the section writes it: "####.#" without a trailing ".0", without
 // leading blanks, with a "0" in front of a leading ".".
 std::string staybar_thickness_text(float s) {
     std::string t = picture_text("####.#", s);
     if (t.ends_with(".0")) t.resize(t.size() - 2);
     t.erase(0, std::min(t.find_first_not_of(' '), t.size()));
-    if (t.starts_with(".")) t.insert(0, "0");
-    return t;
+    return t.starts_with(".") ? "0" + t : t;
 }
 
 void Msetwi(const float& angle) {

@@ -35,11 +35,6 @@ void Msetwi(const float& angle);
 
 // ---- helpers of our own -------------------------------------------------
 
-// The first number picture ("#" with at most one ".") within the first n
-// characters of the line, filled with the value: fixed point with a ".",
-// else the value truncated toward zero; "*" throughout when it is too wide
-// or not a number. (The listing's own picture routine will take this over.)
-void staybar_fill_picture(std::string& line, int32_t n, float value);
 // The web thickness as the section labels it: "10", "7.5", "0.5".
 std::string staybar_thickness_text(float s);
 // Whether the diagonal of field i (from 1) of a drawing with forces runs

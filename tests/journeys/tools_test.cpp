@@ -24,6 +24,7 @@
 
 #include "framework/project/install.h"
 #include "incl/kalo.h"
+#include "platform/trandat/trandat.h"
 #include "platform/win/dospath.h"
 #include "programs/thermal/kdbase.h"
 #include "support/files.h"
@@ -1943,6 +1944,284 @@ TEST_F(Kalon3PrintRun, AllFiveSheetsBecomeEightA4PagesOfTheirForms) {
             EXPECT_NE(text.find(caption), std::string::npos) << "page " << n << ": " << caption << "\n" << text;
     }
     EXPECT_EQ(fs::exists(dir_ / "missing.log") ? slurp(dir_ / "missing.log") : std::string(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Two bracing positions of project 1, "WAND A" (1) and "RIEGEL B" (2), each
+// with the demonstration keyword file; bindings made through Trandat. The
+// programs of a chain run detached from the manager: a run has ended when no
+// process of this journey is left.
+class Staybar1Chain : public ToolRun {
+protected:
+    static constexpr const char* kA016 = "C:\\SKELDAU\\W1\\D1\\dat0001.016";
+    static constexpr const char* kB016 = "C:\\SKELDAU\\W1\\D1\\dat0002.016";
+
+    void SetUp() override {
+        ToolRun::SetUp();
+        root_ = installation();
+        const fs::path demo = fs::path(SKD_FIXTURES).parent_path().parent_path() / "data" / "staybar1" / "demo.arb1";
+        for (const char* name : {"WAND A", "RIEGEL B"}) {
+            const Ran r = rzman({"newpos", root_, "1", name, "STAYBAR1"});
+            ASSERT_EQ(r.status, 0) << r.err;
+        }
+        fs::copy_file(demo, plan() / "dat0001.001");
+        fs::copy_file(demo, plan() / "dat0002.001");
+        dos_clear_drives();
+        dos_set_drive('C', root_);
+        missing_ = dir_ / "missing.log";
+        setenv("SKD_SHELL", "headless", 1);
+        setenv("SKD_MISSING", missing_.c_str(), 1);
+    }
+    void TearDown() override {
+        for (const char* v : {"SKD_SHELL", "SKD_MISSING", "SKD_SCRIPT_STAYBAR1"}) unsetenv(v);
+        dos_clear_drives();
+        ToolRun::TearDown();
+    }
+
+    fs::path plan() const { return fs::path(root_) / "SKELDAU" / "W1" / "D1"; }
+    fs::path work() const { return fs::path(root_) / "SKELDAU" / "P1W"; }
+    // Column 3 of the position's plan record: "1" once it is calculated.
+    std::string mark(int32_t position) const {
+        return slurp(plan() / "PLANN").substr(static_cast<std::size_t>(position - 1) * 400 + 2, 1);
+    }
+    // The position's Myd (load case 1, value 2) takes the source's V2 times
+    // the factor.
+    static void bind(const char* position, const char* source, double factor) {
+        int32_t count = 1;
+        ASSERT_EQ(InitBindData(position, 0, count), 0);
+        BindRecord b;
+        b.support = 1, b.load_case = 1, b.reaction = 2;
+        b.reference = 1;
+        b.src_support = 0, b.src_load_case = 1, b.src_reaction = 0;
+        b.factor = factor;
+        ASSERT_EQ(SetIBindStructData(0, b), 0);
+        ASSERT_EQ(SetIPathName(0, source), 0);
+        ASSERT_EQ(LoadBindSerializeData(0), 0);
+        LoadBindFree();
+    }
+    static double bound_value(const char* position) {
+        int32_t count = 0;
+        EXPECT_EQ(InitBindData(position, 1, count), 0);
+        BindRecord b;
+        EXPECT_EQ(GetIBindStructData(0, b), 0);
+        LoadBindFree();
+        return b.fixed_value;
+    }
+    // Starts B with the answers to its question; waits for the chain's end.
+    Ran start_b(const std::string& answers) {
+        spit(dir_ / "answers.txt", answers);
+        if (answers.empty()) unsetenv("SKD_SCRIPT_STAYBAR1");
+        else setenv("SKD_SCRIPT_STAYBAR1", (dir_ / "answers.txt").string().c_str(), 1);
+        Ran r = rzman({"start", root_, "STAYBAR1.EXE", "RIEGEL B"});
+        wait_all();
+        return r;
+    }
+    // Waits up to 10 s for the end of every program of this journey.
+    void wait_all() {
+        const std::string mine = "SKD_MISSING=" + missing_.string();
+        for (int i = 0; i < 200 && processes_with(mine) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(processes_with(mine), 0) << "the chain has not ended";
+    }
+    // What a run leaves that only a running chain may hold: locks, the chain
+    // files of A and the name of the position waiting in the chain.
+    std::string chain_leftovers() const {
+        std::string s;
+        for (const auto& e : fs::directory_iterator(plan())) {
+            const std::string n = e.path().filename().string();
+            if (n.ends_with(".lck") || n == "dat0001.030" || n == "dat0001.031") s += n + " ";
+        }
+        if (fs::exists(work() / "Arb_LW")) s += "Arb_LW";
+        return s;
+    }
+    std::string missing() const { return fs::exists(missing_) ? slurp(missing_) : std::string(); }
+    // The reaction lines of the position's listing (opened before the
+    // project test, so it may be there without results).
+    std::string results(int32_t position) const {
+        const fs::path p = plan() / ("dat000" + std::to_string(position) + ".003");
+        if (!fs::exists(p)) return "";
+        const std::string l = slurp(p);
+        return l.find("V1  =") == std::string::npos ? "" : l;
+    }
+
+    std::string root_;
+    fs::path missing_;
+};
+
+// B is started while A, whose V2 it takes over, was never calculated: after
+// "Yes" A is calculated first, and the chain comes back to B, which takes
+// A's fresh reaction and is calculated with it.
+TEST_F(Staybar1Chain, ASourceOutOfDateIsCalculatedFirstAndTheChainComesBack) {
+    bind(kB016, kA016, 0.5);
+    const Ran r = start_b("box yes\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(mark(1), "1");
+    EXPECT_EQ(mark(2), "1");
+    ASSERT_TRUE(fs::exists(plan() / "dat0001.017"));
+    ASSERT_TRUE(fs::exists(plan() / "dat0002.003"));
+    // A was listed before B took its reaction over.
+    EXPECT_LE(fs::last_write_time(plan() / "dat0001.017"), fs::last_write_time(plan() / "dat0002.003"));
+    // A's V2 = 1.1 x 12.6 is kept in B's binding; B's Myd is half of it.
+    EXPECT_NEAR(bound_value(kB016), 13.86, 1e-3);
+    const std::string listing = slurp(plan() / "dat0002.003");
+    EXPECT_NE(listing.find("6.930"), std::string::npos) << listing;
+    EXPECT_EQ(chain_leftovers(), "");
+    EXPECT_EQ(missing(), "");
+}
+
+// "No": B ends at once with 0, its lock given back, nothing of a chain
+// written and A left as it was.
+TEST_F(Staybar1Chain, NoEndsTheRunWithTheLockGivenBack) {
+    bind(kB016, kA016, 0.5);
+    const Ran r = start_b("box no\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(mark(1), "0");
+    EXPECT_EQ(mark(2), "0");
+    EXPECT_FALSE(fs::exists(plan() / "dat0001.017"));
+    EXPECT_FALSE(fs::exists(plan() / "dat0002.017"));
+    EXPECT_EQ(results(2), "");
+    EXPECT_EQ(chain_leftovers(), "");
+    EXPECT_EQ(missing(), "");
+}
+
+// A and B take loads from each other: the run ends as a failure before any
+// chain starts, instead of running from one to the other for ever, and says
+// so with both names (the terminal shell writes its boxes on the error
+// stream).
+TEST_F(Staybar1Chain, PositionsBoundToEachOtherEndWithoutAChain) {
+    bind(kB016, kA016, 0.5);
+    bind(kA016, kB016, 0.5);
+    setenv("SKD_SHELL", "terminal", 1);
+    const Ran r = start_b("");
+    EXPECT_NE(r.status, 0);
+    const std::size_t box = r.err.find("Warnung: Die Positionen ");
+    ASSERT_NE(box, std::string::npos) << r.err;
+    const std::string text = r.err.substr(box, r.err.find('\n', box) - box);
+    EXPECT_NE(text.find("übernehmen Lasten voneinander (ein Kreis)"), std::string::npos) << text;
+    EXPECT_NE(text.find("WAND A"), std::string::npos) << text;
+    EXPECT_NE(text.find("RIEGEL B"), std::string::npos) << text;
+    EXPECT_EQ(mark(1), "0");
+    EXPECT_EQ(mark(2), "0");
+    EXPECT_FALSE(fs::exists(plan() / "dat0001.003"));
+    EXPECT_EQ(results(2), "");
+    EXPECT_FALSE(fs::exists(plan() / "dat0002.017"));
+    EXPECT_EQ(chain_leftovers(), "");
+    EXPECT_EQ(missing(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// STAYBAR1 on bracing position A alone, through the manager's start and,
+// for the listing of a batch run, started as the batch program starts it.
+class Staybar1Run : public Staybar1Chain {
+protected:
+    fs::path stapcom() const { return fs::path(root_) / "SKELDAU" / "P1" / "stapcom"; }
+    // Line n (from 1) of the batch control file := text.
+    void set_control_line(int n, const std::string& text) const {
+        std::string control = slurp(stapcom());
+        std::size_t at = 0;
+        for (int l = 1; l < n; ++l) at = control.find('\n', at) + 1;
+        const std::size_t end = control.find_first_of("\r\n", at);
+        control.replace(at, end - at, text);
+        spit(stapcom(), control);
+    }
+    Ran start_a() {
+        Ran r = rzman({"start", root_, "STAYBAR1.EXE", "WAND A"});
+        wait_all();
+        r.out = slurp(dir_ / "out");
+        r.err = slurp(dir_ / "err");
+        return r;
+    }
+    // The text of the screens the runs ended on.
+    std::string screens_text() const {
+        std::string s;
+        for (const auto& e : fs::directory_iterator(snapshots_))
+            if (e.path().extension() == ".txt") s += slurp(e.path());
+        return s;
+    }
+    void SetUp() override {
+        Staybar1Chain::SetUp();
+        snapshots_ = dir_ / "screens";
+        fs::create_directories(snapshots_);
+        setenv("SKD_SNAPSHOTS", snapshots_.c_str(), 1);
+    }
+    void TearDown() override {
+        for (const char* v : {"SKD_SNAPSHOTS", "SKD_ROOT", "SKD_MODUL_SB"}) unsetenv(v);
+        Staybar1Chain::TearDown();
+    }
+    fs::path snapshots_;
+};
+
+// Batch mode 5 lists the position's input from "ARB1." into its data file
+// 003 and stops there: the module is not started (the work folder's
+// "ARB3." stays as it was), no progress window is drawn, nothing is
+// exported, the plan record and the hand-over stay as they are, and the run
+// ends with 0.
+TEST_F(Staybar1Run, BatchModeFiveListsTheInputAlone) {
+    Ran r = start_a();
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* f : {"dat0001.003", "dat0001.017"}) fs::remove(plan() / f);
+    std::string record = slurp(plan() / "PLANN");
+    record[2] = '0';
+    spit(plan() / "PLANN", record);
+    for (const auto& e : fs::directory_iterator(snapshots_)) fs::remove(e.path());
+    set_control_line(22, "5");
+    const std::string arbi = slurp(work() / "arbi"), arb3 = slurp(work() / "ARB3");
+    setenv("SKD_ROOT", root_.c_str(), 1);
+    r = run(fs::path(SKD_BUILD_DIR) / "bin" / "staybar1", {});
+    wait_all();
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string listing = slurp(plan() / "dat0001.003");
+    EXPECT_NE(listing.find("Windlast                           w   =    4.200  kN/m"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("dat0001.103"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("V1  ="), std::string::npos) << listing;
+    EXPECT_FALSE(fs::exists(plan() / "dat0001.017"));
+    EXPECT_EQ(slurp(work() / "ARB3"), arb3);
+    EXPECT_EQ(mark(1), "0");
+    EXPECT_EQ(slurp(work() / "arbi"), arbi);
+    EXPECT_EQ(screens_text().find("Ausgabe formatieren"), std::string::npos);
+    EXPECT_EQ(missing(), "");
+}
+
+// After a calculated run, output mode 2 goes on with the batch program
+// (here without a batch list, which it says); output mode 0 with the output
+// program on the listing. Both runs show the progress window "Ausgabe
+// formatieren" and mark the position.
+TEST_F(Staybar1Run, OutputModeTwoGoesOnWithTheBatchProgram) {
+    Ran r = start_a();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Rechenmodul (Ersatz)"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("STAPEL:"), std::string::npos) << r.err;
+    EXPECT_NE(screens_text().find("Aktion      Ausgabe formatieren"), std::string::npos) << screens_text();
+
+    set_control_line(4, "2" + std::string(13, ' '));
+    std::string record = slurp(plan() / "PLANN");
+    record[2] = '0';
+    spit(plan() / "PLANN", record);
+    r = start_a();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("Rechenmodul (Ersatz)"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("STAPEL: Die Stapelliste stap fehlt"), std::string::npos) << r.err;
+    EXPECT_EQ(mark(1), "1");
+    EXPECT_EQ(missing(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A program copied where a user without rights can start it finds the
+// string file of the project test beside itself there too.
+TEST(ReachableProgram, TakesTheStringFileAlong) {
+    const fs::path bin = fs::path(SKD_BUILD_DIR) / "bin";
+    const fs::path copy = testfiles::reachable_program(bin / "staybar1");
+    ASSERT_TRUE(fs::exists(copy));
+    ASSERT_TRUE(fs::exists(copy.parent_path() / "Trnsres.deu"));
+    EXPECT_EQ(slurp(copy.parent_path() / "Trnsres.deu"), slurp(bin / "Trnsres.deu"));
 }
 
 }  // namespace

@@ -100,7 +100,8 @@ private:
 // A program of the build as a child that dropped its rights can start it:
 // the build folder may lie where that user cannot enter (a private
 // checkout), so the program is copied into scratch_root() / "bin" (once a
-// process). Programs that start each other find one another there too.
+// process). Programs that start each other find one another there too, and
+// the string file the programs read beside themselves goes with them.
 inline std::filesystem::path reachable_program(const std::filesystem::path& exe) {
     const std::filesystem::path bin = scratch_root() / "bin";
     const std::filesystem::path copy = bin / exe.filename();
@@ -109,6 +110,9 @@ inline std::filesystem::path reachable_program(const std::filesystem::path& exe)
         std::filesystem::create_directories(bin, ec);
         std::filesystem::copy_file(exe, copy, ec);
     }
+    const std::filesystem::path strings = exe.parent_path() / "Trnsres.deu";
+    if (std::filesystem::exists(strings, ec) && !std::filesystem::exists(bin / strings.filename(), ec))
+        std::filesystem::copy_file(strings, bin / strings.filename(), ec);
     return copy;
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -142,36 +143,6 @@ protected:
     }
 };
 
-TEST(NumberPicture, FillsTheFirstPictureAsTheListingDoes) {
-    struct Case {
-        const char* line;
-        int32_t n;
-        float value;
-        const char* want;
-    } cases[] = {
-        {"####.#", 6, 12.34F, "  12.3"},
-        {"####.#", 6, 0.5F, "   0.5"},
-        {"####.#", 6, -0.5F, "  -0.5"},
-        {"#.##", 4, 0.5F, "0.50"},
-        {"##.##", 5, -0.5F, "-0.50"},      // a digit in front of the point
-        {"#.#", 3, -0.5F, "-.5"},          // no room for it
-        {"##", 2, 2.9F, " 2"},             // truncated toward zero
-        {"##", 2, -2.9F, "-2"},
-        {"##", 2, 123.0F, "**"},           // too wide
-        {"####.#", 6, 1.0e9F, "******"},
-        {"##", 2, 3.0e9F, "**"},           // beyond an integer
-        {"D##", 3, 7.0F, "D 7"},
-        {"a ## b ##", 9, 4.0F, "a  4 b ##"},  // the first picture only
-        {"ab ##", 3, 4.0F, "ab ##"},          // the picture lies beyond n
-        {"no picture", 10, 4.0F, "no picture"},
-    };
-    for (const Case& c : cases) {
-        std::string line = c.line;
-        staybar_fill_picture(line, c.n, c.value);
-        EXPECT_EQ(line, c.want) << c.line << " with " << c.value;
-    }
-}
-
 TEST(NumberPicture, WebThicknessDropsATrailingZeroAndKeepsALeadingOne) {
     EXPECT_EQ(staybar_thickness_text(10.0F), "10");
     EXPECT_EQ(staybar_thickness_text(7.5F), "7.5");
@@ -246,6 +217,20 @@ TEST_F(DrawingTest, ForcesAreLabelledAlongPostsAndDiagonals) {
     // Rising post forces: both diagonals fall to the right.
     EXPECT_NEAR(d.text("  12.5")->angle, -slope, 1e-5);
     EXPECT_NEAR(d.text("   7.3")->angle, -slope, 1e-5);
+}
+
+// The labels are filled as the listing fills its pictures: a force that is
+// no number, or too wide for the picture, shows as stars.
+TEST_F(DrawingTest, ForcesTheLabelCannotHoldShowAsStars) {
+    BracingRecord r = system(2, 3000.0F, 2000.0F, 2.0F);
+    r[30] = std::nanf(""), r[31] = -0.5F;
+    r[50] = 1.0e9F, r[51] = std::numeric_limits<float>::infinity(), r[52] = 0.5F;
+    const Drawing d = bracing(r);
+    int32_t stars = 0;
+    for (const Placed& p : d.texts) stars += p.text == "******" ? 1 : 0;
+    EXPECT_EQ(stars, 3);
+    EXPECT_NE(d.text("  -0.5"), nullptr);
+    EXPECT_NE(d.text("   0.5"), nullptr);
 }
 
 TEST_F(DrawingTest, OneFieldHasNoInnerPostAndATwoPointChain) {

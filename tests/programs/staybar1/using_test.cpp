@@ -34,6 +34,14 @@ TEST(NumberPicture, FillsTheFirstPictureWithADigitBeforeThePoint) {
         {"a ## b ##", 12.0F, "a 12 b ##"},  // one picture a call
         {"kein Bild", 1.0F, "kein Bild"},
         {"#.#.#", 1.25F, "1.3.#"},    // the second "." ends the picture
+        {"####.#", 12.34F, "  12.3"},
+        {"#.##", 0.5F, "0.50"},
+        {"##.##", -0.5F, "-0.50"},
+        {"#.#", -0.5F, "-.5"},
+        {"##", 2.9F, " 2"},           // truncated toward zero
+        {"####.#", std::numeric_limits<float>::infinity(), "******"},
+        {"D##", 7.0F, "D 7"},         // the drawings' labels
+        {"Z##", 12.0F, "Z12"},
     };
     for (const Case& c : cases) EXPECT_EQ(filled(c.line, c.value), c.expected) << c.line << " " << c.value;
     // Only columns 1 to n are searched, and the picture ends at n.
