@@ -1162,9 +1162,25 @@ TEST_F(ToolRun, Staybar1CalculatesABracingPosition) {
     EXPECT_NE(slurp(work / "arbi").find("STAPEL.EXE"), std::string::npos);
     EXPECT_EQ(fs::exists(missing) ? slurp(missing) : std::string(), "");
 
+    // A module that takes its time (7 s, within the bound) is waited for:
+    // the run is the same as a quick one.
+    {
+        std::string record = slurp(plan / "PLANN");
+        record[2] = '0';
+        spit(plan / "PLANN", record);
+        setenv("SKD_MODUL_SB", "wait=7", 1);
+        const auto w0 = std::chrono::steady_clock::now();
+        r = rzman({"start", root, "STAYBAR1.EXE", "VERBAND"});
+        EXPECT_GE(std::chrono::steady_clock::now() - w0, std::chrono::seconds(7));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(slurp(plan / "dat0001.003").find("V1  =   12.600"), std::string::npos);
+        EXPECT_EQ(mark(), "1");
+    }
+
     // The module's faults, each with another run's result lying in the
-    // work folder.
-    for (const char* fault : {"exit3", "noend"}) {
+    // work folder; a module that hangs is ended at the (lowered) bound.
+    setenv("SKD_MODUL_SB_TIMEOUT", "2", 1);
+    for (const char* fault : {"exit3", "noend", "hang"}) {
         SCOPED_TRACE(fault);
         std::string record = slurp(plan / "PLANN");
         record[2] = '0';
@@ -1176,11 +1192,13 @@ TEST_F(ToolRun, Staybar1CalculatesABracingPosition) {
         const std::string failed = slurp(plan / "dat0001.003");
         EXPECT_EQ(failed.find("999.000"), std::string::npos);
         EXPECT_EQ(failed.find("V1  ="), std::string::npos);
-        EXPECT_NE(failed.find(std::string(fault) == "exit3" ? "92  Das Rechenmodul" : "93  Das Ergebnis"),
-                  std::string::npos);
+        EXPECT_NE(failed.find(std::string(fault) == "noend" ? "93  Das Ergebnis" : "92  Das Rechenmodul"),
+                  std::string::npos)
+            << failed;
         EXPECT_EQ(mark(), "0");
     }
     unsetenv("SKD_MODUL_SB");
+    unsetenv("SKD_MODUL_SB_TIMEOUT");
 
     // A position without data file 001: the work file of the run before is
     // gone before the fetch, so nothing is calculated from it.
