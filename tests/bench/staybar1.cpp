@@ -129,6 +129,13 @@ void BM_ListingOfTwentyFields(benchmark::State& state) {
     dos_set_current('C', "\\P1W\\");
     fs::copy_file(fs::path(SKD_BUILD_DIR) / "seed/install/SKELDAU/P1W/STAYBARA.MSK", here / "STAYBARA.MSK");
     fs::copy_file(fs::path(SKD_BUILD_DIR) / "seed/install/SKELDAU/DRURZ.MSK", drive.root() / "DRURZ.MSK");
+    // The screen configuration the drawings' plot start reads.
+    std::error_code ec;
+    fs::copy_file(fs::path(SKD_BUILD_DIR) / "seed" / "BCONF", here / "BCONF", ec);
+    if (ec) {
+        state.SkipWithError("no screen configuration in the build's seed");
+        return;
+    }
     compos.reset();
     compos.number = 7;
     std::string a = "a        = ", rods = "ZgStb_A  = ", tubes = "Rohr_Str = ";
