@@ -249,7 +249,11 @@ void sketch(ListingWriter& w, int32_t kind) {
         h = 110.0F;
         mode = -2;
     }
-    Kln1zz(x, y, wd, h, kSlot, mode);
+    // Slot 1 with the entry's name in the title, its drawing file beside
+    // the print list, where the output program takes the list's drawings
+    // from; the position's plan folder keeps its own numbered files.
+    const int32_t listed = -1;
+    Kln1zz(x, y, wd, h, listed, mode);
     w.mask(11);
 }
 

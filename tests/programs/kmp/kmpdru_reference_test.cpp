@@ -189,16 +189,17 @@ protected:
             } catch (const ProgramExit&) {
             }
         });
-        // The sketches take the drawing files of the plan folder in turn,
-        // and each is there.
+        // The sketches take the numbered drawing files in turn, each beside
+        // the print list; the plan folder keeps its own.
         std::string drawings;
         const int32_t sketches = option == 1 && kind != ComponentKind::windows ? kmp_table().n : 0;
         for (int32_t s = 0; s < sketches; ++s) {
             char name[32];
             std::snprintf(name, sizeof name, "dat0000.%03d", 101 + s);
             drawings += std::string(name) + "\n";
-            EXPECT_TRUE(fs::exists(drive_.root() / "PLAN" / name)) << name;
+            EXPECT_TRUE(fs::exists(drive_.root() / name)) << name;
         }
+        EXPECT_TRUE(fs::is_empty(drive_.root() / "PLAN"));
         const fs::path folder = drive_.root() / "SKELDAU" / "P14";
         const std::string pair = std::string(index.view().substr(0, 4));
         testfiles::spit(drive_.root() / "rules", given);
