@@ -1211,6 +1211,22 @@ int processes_with(const std::string& text) {
     return n;
 }
 
+// Appends an entry of that name and type with `layers` blank layers to the
+// pair in the folder.
+void add_component(std::string_view folder, ComponentKind kind, const char* name, int32_t types, int32_t layers = 1) {
+    ComponentIndexFile r;
+    r.name = Text<23>(name);
+    r.layers = layers;
+    r.type_bits = types;
+    std::vector<uint8_t> index(ComponentIndexFile::kRecord),
+        data(static_cast<std::size_t>(layers) * ComponentDataFile::kRecord);
+    r.encode(std::span<uint8_t, ComponentIndexFile::kRecord>(index.data(), ComponentIndexFile::kRecord));
+    for (int32_t j = 0; j < layers; ++j)
+        ComponentDataFile().encode(std::span<uint8_t, ComponentDataFile::kRecord>(
+            data.data() + static_cast<std::size_t>(j) * ComponentDataFile::kRecord, ComponentDataFile::kRecord));
+    ASSERT_EQ(append_record(folder, kind, index, data), 0) << name;
+}
+
 // KALON1's menu "Datenbank" chains KMP, which shows the walls; two entries
 // are marked and erased, and leaving KMP chains KALON1 again, whose menu
 // Esc leaves.
@@ -1673,14 +1689,8 @@ TEST_F(ToolRun, KmpPrintsAndResumesItsScreen) {
     constexpr std::string_view folder = "C:\\SKELDAU\\P14\\";
     for (const ComponentKind kind : {ComponentKind::walls, ComponentKind::ceilings}) {
         ASSERT_EQ(create_pair(folder, kind), 0);
-        ComponentIndexFile r;
-        r.name = Text<23>(kind == ComponentKind::walls ? "WAND NORD" : "DACH");
-        r.layers = 1;
-        r.type_bits = KALO::type_bit(kind == ComponentKind::walls ? 1 : 6);
-        std::vector<uint8_t> index(ComponentIndexFile::kRecord), data(ComponentDataFile::kRecord);
-        r.encode(std::span<uint8_t, ComponentIndexFile::kRecord>(index.data(), ComponentIndexFile::kRecord));
-        ComponentDataFile().encode(std::span<uint8_t, ComponentDataFile::kRecord>(data.data(), ComponentDataFile::kRecord));
-        ASSERT_EQ(append_record(folder, kind, index, data), 0);
+        add_component(folder, kind, kind == ComponentKind::walls ? "WAND NORD" : "DACH",
+                      KALO::type_bit(kind == ComponentKind::walls ? 1 : 6));
     }
     const fs::path work = fs::path(root) / "SKELDAU" / "P1W";
     const fs::path missing = dir_ / "missing.log";
@@ -1754,16 +1764,7 @@ TEST_F(ToolRun, KmpCopiesThroughTheDriveMap) {
     dos_set_drive('D', second);
     constexpr std::string_view folder = "C:\\SKELDAU\\P14\\";
     ASSERT_EQ(create_pair(folder, ComponentKind::walls), 0);
-    for (const char* name : {"WAND NORD", "WAND OST"}) {
-        ComponentIndexFile r;
-        r.name = Text<23>(name);
-        r.layers = 1;
-        r.type_bits = KALO::type_bit(1);
-        std::vector<uint8_t> index(ComponentIndexFile::kRecord), data(ComponentDataFile::kRecord);
-        r.encode(std::span<uint8_t, ComponentIndexFile::kRecord>(index.data(), ComponentIndexFile::kRecord));
-        ComponentDataFile().encode(std::span<uint8_t, ComponentDataFile::kRecord>(data.data(), ComponentDataFile::kRecord));
-        ASSERT_EQ(append_record(folder, ComponentKind::walls, index, data), 0);
-    }
+    for (const char* name : {"WAND NORD", "WAND OST"}) add_component(folder, ComponentKind::walls, name, KALO::type_bit(1));
     const fs::path missing = dir_ / "missing.log";
     const fs::path to_d = dir_ / "to_d.txt", to_a = dir_ / "to_a.txt", menu = dir_ / "menu.txt";
     spit(to_d, "click 11 35\nclick 12 35\nkey alt+K\ntext D\nkey Enter\nkey Enter\nkey Esc\n");
@@ -1822,22 +1823,8 @@ TEST_F(ToolRun, KmpsPrintListReachesTheEditorWithItsDrawings) {
     dos_set_drive('C', root);
     constexpr std::string_view folder = "C:\\SKELDAU\\P14\\";
     ASSERT_EQ(create_pair(folder, ComponentKind::walls), 0);
-    for (const char* name : {"WAND NORD", "WAND SUED"}) {
-        ComponentIndexFile r;
-        r.name = Text<23>(name);
-        r.layers = 2;
-        r.type_bits = KALO::type_bit(1) | KALO::kTypeOrder;
-        std::vector<uint8_t> index(ComponentIndexFile::kRecord), data(2 * ComponentDataFile::kRecord);
-        r.encode(std::span<uint8_t, ComponentIndexFile::kRecord>(index.data(), ComponentIndexFile::kRecord));
-        for (int j = 0; j < 2; ++j) {
-            ComponentDataFile d;
-            d.text = Text<25>(j == 0 ? "Putz" : "Mauerwerk");
-            d.value = {0.0F, 0.7F, j == 0 ? 0.015F : 0.24F, 0.2F};
-            d.encode(std::span<uint8_t, ComponentDataFile::kRecord>(data.data() + j * ComponentDataFile::kRecord,
-                                                                    ComponentDataFile::kRecord));
-        }
-        ASSERT_EQ(append_record(folder, ComponentKind::walls, index, data), 0);
-    }
+    for (const char* name : {"WAND NORD", "WAND SUED"})
+        add_component(folder, ComponentKind::walls, name, KALO::type_bit(1) | KALO::kTypeOrder, 2);
     const fs::path programs = dir_ / "programs";
     fs::create_directories(programs);
     fs::create_symlink(fs::path(SKD_BUILD_DIR) / "bin" / "kmp", programs / "kmp");
