@@ -297,12 +297,13 @@ bool Kmpdru1(int32_t kind, int32_t option, const Text<23>& name) {
     kalo.word(KALO::kWordNormalTemps) = 1;
     const std::string folder = kmp_pair_folder(kmp_drive());
     const auto k = static_cast<ComponentKind>(kind);
-    int32_t record = 0;
-    if (look_up(folder, k, name, record) != 0 || record < 2) return false;
-    if (const int32_t st = read_into_row(folder, k, record - 1, kSlot); st != 0) {
-        Kpmeld(st);
-        return false;
-    }
+    ComponentEntry entry;
+    bool found = false;
+    const int32_t st = read_named(folder, k, name, entry, found);
+    // An entry erased meanwhile is left out quietly, a damaged one named.
+    if (found && st != 0) Kpmeld(st);
+    if (!found || st != 0) return false;
+    copy_entry_to_row(entry, k, kSlot);
     kalo.kind_flags(kSlot) = (kalo.kind_flags(kSlot) | KALO::kKindSketchDim | KALO::kKindSketchText) &
                              ~KALO::kKindSketchTemp;
     kalo.cond_flags(kSlot) = static_cast<uint8_t>(kalo.cond_flags(kSlot) | 0x1);

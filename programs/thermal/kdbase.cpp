@@ -619,6 +619,23 @@ int32_t read_component(std::string_view folder, ComponentKind kind, int32_t e, C
     return entry_of(pair, e, out);
 }
 
+int32_t read_named(std::string_view folder, ComponentKind kind, const Text<23>& name, ComponentEntry& out,
+                   bool& found) {
+    found = false;
+    PairLock lock;
+    PairBytes pair;
+    if (const int32_t st = open_for_reading(folder, kind, lock, pair); st != 0) return st;
+    const int32_t n = count_of(pair);
+    if (n < 0) return kMsgBadData;
+    for (int32_t e = 1; e <= n; ++e) {
+        if (std::memcmp(index_record(pair, e) + ComponentIndexFile::kAtName, name.data(), 23) == 0) {
+            found = true;
+            return entry_of(pair, e, out);
+        }
+    }
+    return 0;
+}
+
 int32_t read_into_row(std::string_view folder, ComponentKind kind, int32_t e, int32_t c) {
     if (!KALO::valid_component(c)) return kMsgBadData;
     ComponentEntry entry;
