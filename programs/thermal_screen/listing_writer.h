@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cmath>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -43,6 +44,7 @@ public:
     // The masks read, by mask file and number: found, and the text lines.
     struct CachedMask {
         bool found = false;
+        int32_t count = 0;  // its text lines
         std::array<Line, 24> lines;
     };
     using MaskCache = std::map<std::pair<std::string, int32_t>, CachedMask>;
@@ -55,36 +57,13 @@ public:
 
     // Mask m of the print mask file (the second mask-file name of KALO):
     // read, or taken from the cache.
-    void mask(int32_t m) {
-        if (cache_ == nullptr) {
-            load(m);
-            return;
-        }
-        const auto key = std::make_pair(std::string(kalo.mask_file(2).view()), m);
-        auto it = cache_->find(key);
-        if (it == cache_->end()) {
-            load(m);
-            CachedMask c;
-            c.found = mask_found_;
-            for (int32_t l = 1; l <= 24; ++l) c.lines[static_cast<std::size_t>(l - 1)] = msktxt(l);
-            it = cache_->emplace(key, c).first;
-        }
-        cached_ = &it->second;
-        mask_found_ = cached_->found;
-    }
+    void mask(int32_t m);
     // Reads mask m into the mask area whether cached or not.
-    void load(int32_t m) {
-        const int32_t r = rdmsk(kalo.mask_file(2), m);
-        mask_found_ = r == rdmsk_ok || r == rdmsk_picture_refused;
-        cached_ = nullptr;
-    }
+    void load(int32_t m);
     bool mask_found() const { return mask_found_; }
     // Text line l of the current mask (blank outside 1 to 24 or when the
     // mask is missing).
-    Line mask_line(int32_t l) const {
-        if (!mask_found_ || l < 1 || l > 24) return Line();
-        return cached_ != nullptr ? cached_->lines[static_cast<std::size_t>(l - 1)] : msktxt(l);
-    }
+    Line mask_line(int32_t l) const;
     // The buffer := mask line l.
     void take(int32_t l) { line = mask_line(l); }
     void clear() { line = Line(); }
@@ -154,5 +133,6 @@ private:
     int32_t& status_;
     MaskCache* cache_ = nullptr;
     const CachedMask* cached_ = nullptr;
+    const std::pair<std::string, int32_t>* cached_key_ = nullptr;
     bool mask_found_ = true;
 };
