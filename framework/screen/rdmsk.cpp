@@ -386,9 +386,15 @@ Text<80> msktxt(const int32_t& i) {
     // A line the current mask does not have is noted (line 1 of a block
     // without lines reads blank by design).
     const CurrentMask& m = current_mask();
-    if (!m.file.empty() && (i < 1 || i > std::max(m.lines, 1))) shell().note_missing({"Maskenzeile", m.file, m.number, i});
+    if (!m.file.empty() && (i < 1 || i > std::max(m.lines, 1))) note_missing_line(m.file, m.number, i);
     if (i < 1 || i > k_max_lines) return Text<80>();
     return rdmsk_area.lines[static_cast<std::size_t>(i - 1)];
+}
+
+int32_t msklines() { return current_mask().lines; }
+
+void note_missing_line(std::string_view file, int32_t number, int32_t i) {
+    shell().note_missing({"Maskenzeile", std::string(file), number, i});
 }
 
 int32_t mskpar(const int32_t& i) {

@@ -93,6 +93,11 @@ bool rdmsk_picture_name_ok(std::string_view name);
 
 // Line i (1 to 24) of the current mask; a blank line for other i.
 Text<80> msktxt(const int32_t& i);
+// The number of text lines of the current mask (0 when none was read).
+int32_t msklines();
+// Notes line i of mask `number` of the file as asked for and not there, as
+// msktxt does for a line the current mask does not have.
+void note_missing_line(std::string_view file, int32_t number, int32_t i);
 // Header value i (1 to 15) of the current mask; 0 for other i.
 int32_t mskpar(const int32_t& i);
 

@@ -241,7 +241,8 @@ void layer_body(ListingWriter& w) {
 }
 
 void sketch(ListingWriter& w, int32_t kind) {
-    w.mask(22);
+    // The sketch takes its title and legend from mask 22 itself.
+    w.load(22);
     float x = 20.0F, y = 20.0F, wd = 200.0F, h = 120.0F;
     int32_t mode = -1;
     if (kind == 2) {
@@ -249,7 +250,11 @@ void sketch(ListingWriter& w, int32_t kind) {
         h = 110.0F;
         mode = -2;
     }
-    Kln1zz(x, y, wd, h, kSlot, mode);
+    // Slot 1 with the entry's name in the title, its drawing file beside
+    // the print list, where the output program takes the list's drawings
+    // from; the position's plan folder keeps its own numbered files.
+    const int32_t listed = -1;
+    Kln1zz(x, y, wd, h, listed, mode);
     w.mask(11);
 }
 
@@ -286,25 +291,26 @@ void diffusion(ListingWriter& w) {
 
 }  // namespace
 
-bool Kmpdru1(int32_t kind, int32_t option, const Text<23>& name) {
+bool Kmpdru1(int32_t kind, int32_t option, const Text<23>& name, ListingWriter::MaskCache* masks) {
     kalo.mask_file(2) = Text<12>("KLNAUS.MSK");
     kalo.word(1) = 1;
     kalo.word(5) = option;
     kalo.word(KALO::kWordNormalTemps) = 1;
     const std::string folder = kmp_pair_folder(kmp_drive());
     const auto k = static_cast<ComponentKind>(kind);
-    int32_t record = 0;
-    if (look_up(folder, k, name, record) != 0 || record < 2) return false;
-    if (const int32_t st = read_into_row(folder, k, record - 1, kSlot); st != 0) {
-        Kpmeld(st);
-        return false;
-    }
+    ComponentEntry entry;
+    bool found = false;
+    const int32_t st = read_named(folder, k, name, entry, found);
+    // An entry erased meanwhile is left out quietly, a damaged one named.
+    if (found && st != 0) Kpmeld(st);
+    if (!found || st != 0) return false;
+    copy_entry_to_row(entry, k, kSlot);
     kalo.kind_flags(kSlot) = (kalo.kind_flags(kSlot) | KALO::kKindSketchDim | KALO::kKindSketchText) &
                              ~KALO::kKindSketchTemp;
     kalo.cond_flags(kSlot) = static_cast<uint8_t>(kalo.cond_flags(kSlot) | 0x1);
 
     int32_t status = 0;
-    ListingWriter w(status);
+    ListingWriter w(status, masks);
     const int32_t c = kSlot;
     const int32_t sub = kalo.sub_kind(c);
     const bool window = kalo.has_kind(c, KALO::kKindWindow);
@@ -317,15 +323,15 @@ bool Kmpdru1(int32_t kind, int32_t option, const Text<23>& name) {
     w.mask(111);
     Text<80> type_text;
     for (int32_t b = 1; b <= 10; ++b) {
-        if ((kalo.type_bits(c) & (1 << (b + 1))) != 0) type_text = msktxt(b);
+        if ((kalo.type_bits(c) & (1 << (b + 1))) != 0) type_text = w.mask_line(b);
     }
-    if ((kalo.type_bits(c) & 0x800) != 0) type_text = msktxt(11);
+    if ((kalo.type_bits(c) & 0x800) != 0) type_text = w.mask_line(11);
     int32_t sub_line = 0;
     if (sub == 2 || sub == 12) sub_line = 12;
     if (sub == 21) sub_line = 13;
     if (sub == 22) sub_line = 14;
     if (sub > 30) sub_line = sub - 16;
-    const Text<80> sub_text = sub_line >= 1 && sub_line <= 24 ? msktxt(sub_line) : Text<80>();
+    const Text<80> sub_text = w.mask_line(sub_line);
     w.mask(11);
     w.clear();
     w.text(4, name.view(), 26);
@@ -379,10 +385,12 @@ void Kmpdru(int32_t kind, int32_t selector, int32_t option, const Text<5>&) {
         const Text<80> database("DATENBANK");
         Zeilzn(20, 0, result, 50, database.view());
         Zeilzn(21, 0, result, 5, database.view());
+        // The print masks are read once for all the entries.
+        ListingWriter::MaskCache masks;
         for (int32_t k = 0; k < t.n; ++k) {
             const auto e = static_cast<std::size_t>(k);
             if (!all && t.marks[e] != 1) continue;
-            Kmpdru1(kind, option, t.names[e]);
+            Kmpdru1(kind, option, t.names[e], &masks);
             t.marks[e] = 0;
         }
         Zeilzn(2, 0, result, 1, " ");

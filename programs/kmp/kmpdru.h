@@ -17,10 +17,12 @@
 #include <cstdint>
 
 #include "platform/win/text.h"
+#include "programs/thermal_screen/listing_writer.h"
 
 // kind 1..3, selector 1 (button 8) or 0 (button 10), option 1 with the
 // sketches. Does not return when it wrote a listing.
 void Kmpdru(int32_t kind, int32_t selector, int32_t option, const Text<5>& version);
 // Lists entry `name` of the current drive's pair of that kind on the
 // current list unit; false when it is not listed (not found, refused).
-bool Kmpdru1(int32_t kind, int32_t option, const Text<23>& name);
+// With a mask cache the print masks are read once for all the entries.
+bool Kmpdru1(int32_t kind, int32_t option, const Text<23>& name, ListingWriter::MaskCache* masks = nullptr);

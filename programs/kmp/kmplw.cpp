@@ -106,7 +106,10 @@ void fill_drive_list(const std::string& drives) {
             mpull.display[i] = Text<MPULL::kTextLen>();
             mpull.entry_mark[i] = 1;
         }
-        mpull.value_text[i] = mpull.display[i];
+        // A chosen entry gives its letter.
+        mpull.value_text[i] = j <= mpull.list_size && e >= 1 && e <= count
+                                  ? Text<MPULL::kTextLen>(std::string(1, drives[static_cast<std::size_t>(e - 1)]))
+                                  : Text<MPULL::kTextLen>();
         mpull.value[i] = kLetterColumn;
     }
 }

@@ -33,10 +33,13 @@ char Kmplwah(const int32_t& count, const std::string& drives, char& chosen, cons
 // the drive), the drive line redrawn.
 void Kmpwec();
 // The placement of the drive change's choice field (its column is this +
-// 3): inside the window of columns 23 to 56. Its list is a choice list
-// (-2) as the copy's: a list the program draws itself (-5) takes no typed
-// letter.
-inline constexpr int32_t kKmpwecPlaceCol = 50, kKmpwecPlaceRow = 12, kKmpwecListMode = -2;
+// 3): inside the window of columns 23 to 56. The drive lists of the copy
+// and of the drive change show two or three lines of up to 26 drives, so
+// they are pull-down lists (-1): the letter typed is taken whether its line
+// is in view or not, and the list follows it. A choice-only list (-2) takes
+// no typed letter, and one the program draws itself (-5) none either.
+inline constexpr int32_t kKmpwecPlaceCol = 50, kKmpwecPlaceRow = 12, kKmpwecListMode = -1;
+inline constexpr int32_t kKmpsavListMode = -1;
 // A drive is ready when its folder is there, a folder, and readable.
 bool kmp_drive_ready(char drive);
 // The drive line "LAUFWERK :  " with the letter in column 13, 14 wide.

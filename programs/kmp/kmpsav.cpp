@@ -191,7 +191,7 @@ void Kmpsav(const Text<9>& index_name, const Text<9>& data_name) {
     for (bool again = true; again;) {
         again = false;
         char chosen = kmp_drive();
-        char letter = Kmplwah(drives_count, drives, chosen, -2, 43, 14);
+        char letter = Kmplwah(drives_count, drives, chosen, kKmpsavListMode, 43, 14);
         if (letter == ' ') break;
         if (letter > '[') letter = static_cast<char>(letter - 32);
         run.drive = letter;

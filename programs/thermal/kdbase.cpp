@@ -596,19 +596,29 @@ int32_t list_entries(std::string_view folder, ComponentKind kind, std::vector<Co
     return 0;
 }
 
+namespace {
+
+// The first entry (1..n) of that name in the pair, 0 for none, -1 for a
+// negative count.
+int32_t entry_named(const PairBytes& pair, const Text<23>& name) {
+    const int32_t n = count_of(pair);
+    if (n < 0) return -1;
+    for (int32_t e = 1; e <= n; ++e) {
+        if (std::memcmp(index_record(pair, e) + ComponentIndexFile::kAtName, name.data(), 23) == 0) return e;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int32_t look_up(std::string_view folder, ComponentKind kind, const Text<23>& name, int32_t& found) {
     found = 0;
     PairLock lock;
     PairBytes pair;
     if (const int32_t st = open_for_reading(folder, kind, lock, pair); st != 0) return st;
-    const int32_t n = count_of(pair);
-    if (n < 0) return kMsgBadData;
-    for (int32_t e = 1; e <= n; ++e) {
-        if (std::memcmp(index_record(pair, e) + ComponentIndexFile::kAtName, name.data(), 23) == 0) {
-            found = e + 1;
-            break;
-        }
-    }
+    const int32_t e = entry_named(pair, name);
+    if (e < 0) return kMsgBadData;
+    if (e > 0) found = e + 1;
     return 0;
 }
 
@@ -617,6 +627,18 @@ int32_t read_component(std::string_view folder, ComponentKind kind, int32_t e, C
     PairBytes pair;
     if (const int32_t st = open_for_reading(folder, kind, lock, pair); st != 0) return st;
     return entry_of(pair, e, out);
+}
+
+int32_t read_named(std::string_view folder, ComponentKind kind, const Text<23>& name, ComponentEntry& out,
+                   bool& found) {
+    found = false;
+    PairLock lock;
+    PairBytes pair;
+    if (const int32_t st = open_for_reading(folder, kind, lock, pair); st != 0) return st;
+    const int32_t e = entry_named(pair, name);
+    if (e < 0) return kMsgBadData;
+    found = e > 0;
+    return found ? entry_of(pair, e, out) : 0;
 }
 
 int32_t read_into_row(std::string_view folder, ComponentKind kind, int32_t e, int32_t c) {

@@ -190,6 +190,12 @@ int32_t look_up(std::string_view folder, ComponentKind kind, const Text<23>& nam
 // Entry e (1..n) with its layers, checked. Statuses as list_entries, and
 // kMsgBadData.
 int32_t read_component(std::string_view folder, ComponentKind kind, int32_t e, ComponentEntry& out);
+// The first entry of that name with its layers, looked up and read under
+// one lock and from one reading of the pair, so that no other seat can move
+// another entry under the name in between; found false (and status 0) when
+// there is none. Statuses as read_component.
+int32_t read_named(std::string_view folder, ComponentKind kind, const Text<23>& name, ComponentEntry& out,
+                   bool& found);
 
 // Reads entry e into component c of KALO as the catalogue choice copies it:
 // every stored field, the layers, the adjustments of an entry of the older

@@ -11,13 +11,22 @@
 // A mask that the print mask file lacks gives blank lines, never the lines
 // of the mask read before it.
 //
+// A writer given a mask cache reads each mask of the print mask file once
+// for the cache's life and takes its lines from the cache after that (a
+// print of many entries reads the same masks for each); routines that take
+// mask lines themselves need the mask read for them (load).
+//
 // The first failed write is kept in the status word handed in (0 until a
 // write fails).
 #pragma once
 
 #include <cmath>
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <string_view>
 
 #include "framework/files/layout.h"
@@ -32,19 +41,29 @@ public:
     using Line = Text<80>;
     static constexpr int32_t kWidth = 66;
 
-    explicit ListingWriter(int32_t& status) : status_(status) { status_ = 0; }
+    // The masks read, by mask file and number: found, and the text lines.
+    struct CachedMask {
+        bool found = false;
+        int32_t count = 0;  // its text lines
+        std::array<Line, 24> lines;
+    };
+    using MaskCache = std::map<std::pair<std::string, int32_t>, CachedMask>;
+
+    explicit ListingWriter(int32_t& status, MaskCache* cache = nullptr) : status_(status), cache_(cache) {
+        status_ = 0;
+    }
 
     Line line;
 
-    // Loads mask m of the print mask file (the second mask-file name of KALO).
-    void mask(int32_t m) {
-        const int32_t r = rdmsk(kalo.mask_file(2), m);
-        mask_found_ = r == rdmsk_ok || r == rdmsk_picture_refused;
-    }
+    // Mask m of the print mask file (the second mask-file name of KALO):
+    // read, or taken from the cache.
+    void mask(int32_t m);
+    // Reads mask m into the mask area whether cached or not.
+    void load(int32_t m);
     bool mask_found() const { return mask_found_; }
     // Text line l of the current mask (blank outside 1 to 24 or when the
     // mask is missing).
-    Line mask_line(int32_t l) const { return mask_found_ && l >= 1 && l <= 24 ? msktxt(l) : Line(); }
+    Line mask_line(int32_t l) const;
     // The buffer := mask line l.
     void take(int32_t l) { line = mask_line(l); }
     void clear() { line = Line(); }
@@ -112,5 +131,8 @@ private:
     }
 
     int32_t& status_;
+    MaskCache* cache_ = nullptr;
+    const CachedMask* cached_ = nullptr;
+    const std::pair<std::string, int32_t>* cached_key_ = nullptr;
     bool mask_found_ = true;
 };

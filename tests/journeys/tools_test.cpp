@@ -1230,6 +1230,22 @@ int processes_with(const std::string& text) {
     return n;
 }
 
+// Appends an entry of that name and type with `layers` blank layers to the
+// pair in the folder.
+void add_component(std::string_view folder, ComponentKind kind, const char* name, int32_t types, int32_t layers = 1) {
+    ComponentIndexFile r;
+    r.name = Text<23>(name);
+    r.layers = layers;
+    r.type_bits = types;
+    std::vector<uint8_t> index(ComponentIndexFile::kRecord),
+        data(static_cast<std::size_t>(layers) * ComponentDataFile::kRecord);
+    r.encode(std::span<uint8_t, ComponentIndexFile::kRecord>(index.data(), ComponentIndexFile::kRecord));
+    for (int32_t j = 0; j < layers; ++j)
+        ComponentDataFile().encode(std::span<uint8_t, ComponentDataFile::kRecord>(
+            data.data() + static_cast<std::size_t>(j) * ComponentDataFile::kRecord, ComponentDataFile::kRecord));
+    ASSERT_EQ(append_record(folder, kind, index, data), 0) << name;
+}
+
 // KALON1's menu "Datenbank" chains KMP, which shows the walls; two entries
 // are marked and erased, and leaving KMP chains KALON1 again, whose menu
 // Esc leaves.
@@ -1695,14 +1711,8 @@ TEST_F(ToolRun, KmpPrintsAndResumesItsScreen) {
     constexpr std::string_view folder = "C:\\SKELDAU\\P14\\";
     for (const ComponentKind kind : {ComponentKind::walls, ComponentKind::ceilings}) {
         ASSERT_EQ(create_pair(folder, kind), 0);
-        ComponentIndexFile r;
-        r.name = Text<23>(kind == ComponentKind::walls ? "WAND NORD" : "DACH");
-        r.layers = 1;
-        r.type_bits = KALO::type_bit(kind == ComponentKind::walls ? 1 : 6);
-        std::vector<uint8_t> index(ComponentIndexFile::kRecord), data(ComponentDataFile::kRecord);
-        r.encode(std::span<uint8_t, ComponentIndexFile::kRecord>(index.data(), ComponentIndexFile::kRecord));
-        ComponentDataFile().encode(std::span<uint8_t, ComponentDataFile::kRecord>(data.data(), ComponentDataFile::kRecord));
-        ASSERT_EQ(append_record(folder, kind, index, data), 0);
+        add_component(folder, kind, kind == ComponentKind::walls ? "WAND NORD" : "DACH",
+                      KALO::type_bit(kind == ComponentKind::walls ? 1 : 6));
     }
     const fs::path work = fs::path(root) / "SKELDAU" / "P1W";
     const fs::path missing = dir_ / "missing.log";
@@ -1776,16 +1786,7 @@ TEST_F(ToolRun, KmpCopiesThroughTheDriveMap) {
     dos_set_drive('D', second);
     constexpr std::string_view folder = "C:\\SKELDAU\\P14\\";
     ASSERT_EQ(create_pair(folder, ComponentKind::walls), 0);
-    for (const char* name : {"WAND NORD", "WAND OST"}) {
-        ComponentIndexFile r;
-        r.name = Text<23>(name);
-        r.layers = 1;
-        r.type_bits = KALO::type_bit(1);
-        std::vector<uint8_t> index(ComponentIndexFile::kRecord), data(ComponentDataFile::kRecord);
-        r.encode(std::span<uint8_t, ComponentIndexFile::kRecord>(index.data(), ComponentIndexFile::kRecord));
-        ComponentDataFile().encode(std::span<uint8_t, ComponentDataFile::kRecord>(data.data(), ComponentDataFile::kRecord));
-        ASSERT_EQ(append_record(folder, ComponentKind::walls, index, data), 0);
-    }
+    for (const char* name : {"WAND NORD", "WAND OST"}) add_component(folder, ComponentKind::walls, name, KALO::type_bit(1));
     const fs::path missing = dir_ / "missing.log";
     const fs::path to_d = dir_ / "to_d.txt", to_a = dir_ / "to_a.txt", menu = dir_ / "menu.txt";
     spit(to_d, "click 11 35\nclick 12 35\nkey alt+K\ntext D\nkey Enter\nkey Enter\nkey Esc\n");
@@ -2240,6 +2241,70 @@ TEST(ReachableProgram, TakesTheStringFileAlong) {
     ASSERT_TRUE(fs::exists(copy));
     ASSERT_TRUE(fs::exists(copy.parent_path() / "Trnsres.deu"));
     EXPECT_EQ(slurp(copy.parent_path() / "Trnsres.deu"), slurp(bin / "Trnsres.deu"));
+}
+
+}  // namespace
+
+namespace {
+
+// KMP prints a marked wall with its sketch (button 7, then 8): the output
+// program, the editor stand-in wrapped by a script that writes down where
+// and how it was started and what it said, takes KMP's print list from the
+// work folder and makes its PDF, and every drawing file the list names is
+// there.
+TEST_F(ToolRun, KmpsPrintListReachesTheEditorWithItsDrawings) {
+    const std::string root = installation();
+    dos_clear_drives();
+    dos_set_drive('C', root);
+    constexpr std::string_view folder = "C:\\SKELDAU\\P14\\";
+    ASSERT_EQ(create_pair(folder, ComponentKind::walls), 0);
+    for (const char* name : {"WAND NORD", "WAND SUED"})
+        add_component(folder, ComponentKind::walls, name, KALO::type_bit(1) | KALO::kTypeOrder, 2);
+    const fs::path programs = dir_ / "programs";
+    fs::create_directories(programs);
+    fs::create_symlink(fs::path(SKD_BUILD_DIR) / "bin" / "kmp", programs / "kmp");
+    const fs::path editor = programs / "redak32", said = dir_ / "editor.txt", got = dir_ / "got.lst";
+    spit(editor, "#!/bin/sh\ncp DRUCK.LST " + got.string() + "\n" + (fs::path(SKD_BUILD_DIR) / "bin" / "redak32").string() +
+                     " \"$@\" > " + said.string() + " 2>&1\necho \"exit $?\" >> " + said.string() + "\n{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > " +
+                     (dir_ / "chain.tmp").string() + " && mv " + (dir_ / "chain.tmp").string() + " " +
+                     (dir_ / "chain.txt").string() + "\n");
+    fs::permissions(editor, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    const fs::path missing = dir_ / "missing.log", script = dir_ / "kmp.txt";
+    // The first wall marked, the sketch option, button 8.
+    spit(script, "click 11 35\nkey alt+S\nkey alt+R\n");
+    setenv("SKD_PROGRAM_DIR", programs.c_str(), 1);
+    setenv("SKD_SHELL", "headless", 1);
+    setenv("SKD_MISSING", missing.c_str(), 1);
+    setenv("SKD_SCRIPT_KMP", script.c_str(), 1);
+    const Ran r = rzman({"start", root, "KMP.EXE"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (int i = 0; i < 200 && !fs::exists(dir_ / "chain.txt"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    for (const char* v : {"SKD_PROGRAM_DIR", "SKD_SHELL", "SKD_MISSING", "SKD_SCRIPT_KMP"}) unsetenv(v);
+
+    // Started in the work folder, on the print list, which it got as KMP
+    // wrote it.
+    const fs::path work = fs::path(root) / "SKELDAU" / "P1W";
+    ASSERT_TRUE(fs::exists(dir_ / "chain.txt"));
+    const std::string chain = slurp(dir_ / "chain.txt");
+    EXPECT_EQ(fs::canonical(chain.substr(0, chain.find('\n'))), fs::canonical(work)) << chain;
+    EXPECT_NE(chain.find("/pos\ndruck.lst\n"), std::string::npos) << chain;
+    const std::string list = slurp(work / "DRUCK.LST");
+    EXPECT_EQ(slurp(got), list);
+    EXPECT_NE(list.find("   WAND NORD"), std::string::npos);
+    EXPECT_EQ(list.find("WAND SUED"), std::string::npos);
+    // The drawing records name files that are there, and the PDF is made
+    // with every drawing read.
+    std::vector<std::string> drawings;
+    for (std::size_t at = list.find("\\  25   0  11"); at != std::string::npos; at = list.find("\\  25   0  11", at + 1))
+        drawings.push_back(list.substr(at + 13, 11));
+    ASSERT_EQ(drawings.size(), 1u) << list;
+    EXPECT_TRUE(fs::exists(work / drawings[0])) << drawings[0];
+    EXPECT_FALSE(fs::exists(fs::path(root) / "SKELDAU" / "W1" / "D1" / drawings[0]));
+    EXPECT_TRUE(fs::exists(work / "druck.pdf"));
+    EXPECT_NE(slurp(said).find("exit 0"), std::string::npos) << slurp(said);
+    EXPECT_EQ(fs::exists(missing) ? slurp(missing) : std::string(), "");
 }
 
 }  // namespace

@@ -328,6 +328,16 @@ TEST_F(ComponentDatabase, ListLookUpAndDuplicates) {
     EXPECT_EQ(found, 4);
     EXPECT_EQ(look_up(kFolder, kWalls, "WAND", found), 0);
     EXPECT_EQ(found, 0);
+    // Looked up and read in one: the entry of that name with its layers,
+    // none for a name that is not there.
+    ComponentEntry entry;
+    bool named = true;
+    EXPECT_EQ(read_named(kFolder, kWalls, "WAND", entry, named), 0);
+    EXPECT_FALSE(named);
+    EXPECT_EQ(read_named(kFolder, kWalls, "Wand a", entry, named), 0);
+    EXPECT_TRUE(named);
+    EXPECT_EQ(entry.index.name, Text<23>("Wand a"));
+    EXPECT_EQ(entry.layers.size(), 2u);
 
     // The same name again: nothing is written.
     const Bytes ix = index(), dt = data();

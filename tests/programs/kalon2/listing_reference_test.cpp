@@ -5,9 +5,6 @@
 // surface table.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -19,8 +16,7 @@
 #include "programs/thermal/klnb.h"
 #include "programs/kalon2/kalo2.h"
 #include "programs/kalon2/kaloa_cond.h"
-
-extern char** environ;
+#include "support/compare.h"
 
 namespace kaloa_test {
 namespace {
@@ -159,36 +155,13 @@ protected:
         const Output out = run();
         ASSERT_EQ(out.status, 0);
         const std::string listing = testfiles::slurp(drive_.root() / "liste");
-        std::vector<std::string> args{"python3",
-                                      kReference.string(),
-                                      kMaskFile.string(),
-                                      (drive_.root() / "values").string(),
-                                      (drive_.root() / "expected_listing").string(),
-                                      (drive_.root() / "expected_form").string()};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        int st = -1;
-        ASSERT_EQ(posix_spawnp(&pid, "python3", nullptr, nullptr, argv.data(), environ), 0);
-        ASSERT_EQ(waitpid(pid, &st, 0), pid);
-        ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << kReference;
-        expect_same(listing, testfiles::slurp(drive_.root() / "expected_listing"));
-        expect_same(out.form, testfiles::slurp(drive_.root() / "expected_form"));
+        ASSERT_TRUE(testfiles::run_python({kReference.string(), kMaskFile.string(), (drive_.root() / "values").string(),
+                                           (drive_.root() / "expected_listing").string(),
+                                           (drive_.root() / "expected_form").string()}))
+            << kReference;
+        testfiles::expect_same_listing(listing, testfiles::slurp(drive_.root() / "expected_listing"));
+        testfiles::expect_same_listing(out.form, testfiles::slurp(drive_.root() / "expected_form"));
         EXPECT_EQ(missing_masks_, 0);
-    }
-
-    // The first line that differs.
-    static void expect_same(const std::string& got, const std::string& expected) {
-        const auto a = lines_of(got), b = lines_of(expected);
-        for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
-            const std::string x = i < a.size() ? a[i] : "(none)", y = i < b.size() ? b[i] : "(none)";
-            if (x != y) {
-                ADD_FAILURE() << "line " << i + 1 << "\n got:      [" << x << "]\n expected: [" << y << "]";
-                return;
-            }
-        }
-        EXPECT_EQ(got, expected);
     }
 };
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/files/pathtab.h"
+#include "framework/files/progend.h"
 #include "platform/qwin/png.h"
 #include "platform/qwin/screen.h"
 #include "platform/win/dospath.h"
@@ -47,6 +49,16 @@ protected:
         kmp_table().reset();
         kmp_drive() = 'C';
         kmp_screen() = KmpScreen{};
+    }
+
+    // What a print needs: the print mask file and "STAPCOM" in the work
+    // folder, the batch path, and the chain's program end as an exception.
+    void print_files() {
+        fs::copy_file(thermal_screen_test::kWorkFolder / "KLNAUS.MSK", drive_.root() / "KLNAUS.MSK",
+                      fs::copy_options::overwrite_existing);
+        fs::copy_file(kBuild / "seed" / "stapcom", drive_.root() / "STAPCOM", fs::copy_options::overwrite_existing);
+        Pfads(1, 3, Text<80>("C:\\"));
+        throw_on_exit();
     }
 
     // An entry of one layer (type 2, a wall type) of that name.

@@ -21,11 +21,7 @@ class Print : public KmpTest {
 protected:
     void SetUp() override {
         KmpTest::SetUp();
-        fs::copy_file(thermal_screen_test::kWorkFolder / "KLNAUS.MSK", drive_.root() / "KLNAUS.MSK",
-                      fs::copy_options::overwrite_existing);
-        fs::copy_file(kBuild / "seed" / "stapcom", drive_.root() / "STAPCOM", fs::copy_options::overwrite_existing);
-        Pfads(1, 3, Text<80>("C:\\"));
-        throw_on_exit();
+        print_files();
     }
     void walls(const std::vector<std::string>& names, const std::vector<int32_t>& marked) {
         make_pair(kFolderC, ComponentKind::walls, names);

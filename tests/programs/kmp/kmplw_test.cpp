@@ -84,6 +84,15 @@ TEST_F(Drives, TheDriveChangeShowsTheOtherDrivesWalls) {
     EXPECT_EQ(table(), (std::vector<std::string>{"D-WAND 1", "D-WAND 2"}));
 }
 
+TEST_F(Drives, ALetterOfADriveBelowTheShownLinesIsTaken) {
+    make_pair(kFolderC, ComponentKind::walls, {"C-WAND"});
+    for (const char d : std::string("DEFG")) installation(d);
+    make_pair("G:\\SKELDAU\\P14\\", ComponentKind::walls, {"G-WAND"});
+    run_screen("key alt+U\ntext g\nkey Enter\nkey Enter\nkey Esc", {}, [] { Kmp1(Text<5>("4.10a")); });
+    EXPECT_EQ(kmp_drive(), 'G');
+    EXPECT_EQ(table(), std::vector<std::string>{"G-WAND"});
+}
+
 TEST_F(Drives, ADriveWithoutAPairPutsTheOldDriveBack) {
     make_pair(kFolderC, ComponentKind::walls, {"C-WAND"});
     installation('D');

@@ -82,6 +82,26 @@ TEST_F(Copy, AStickWhoseFolderIsMissingIsNotReadyUntilItIsThere) {
     EXPECT_EQ(b.index.first, 1);
 }
 
+// The drive list shows a few lines; a letter typed for a drive further
+// down the list is taken all the same, at either end of it.
+TEST_F(Copy, ALetterOfADriveBelowTheShownLinesIsTaken) {
+    walls({"A"}, {1});
+    for (const char d : std::string("DEFGH")) {
+        const fs::path root = base_ / std::string(1, d);
+        fs::create_directories(root / "SKELDAU" / "P1W");
+        fs::create_directories(root / "SKELDAU" / "P14");
+        testfiles::spit(root / "SKELDAU" / "P1W" / "PRONAMEW", "");
+        dos_set_drive(d, root);
+    }
+    // The last drive, typed in lower case, then the first one shown.
+    for (const auto& [typed, target] : {std::pair<const char*, std::string_view>{"text h", "H:\\SKELDAU\\P14\\"},
+                                        {"text D", kFolderD}}) {
+        run_screen(std::string(typed) + "\nkey Enter\nkey Enter", {}, [] { Kmpsav(kIndex, kData); });
+        EXPECT_EQ(names_of(target, ComponentKind::walls), std::vector<std::string>{"A"}) << typed;
+        mark({1});
+    }
+}
+
 TEST_F(Copy, TheCollisionAnswers) {
     struct Case {
         const char* what;
