@@ -1901,7 +1901,9 @@ protected:
         const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin";
         for (std::size_t at = 0; at <= path.size() && exe.empty();) {
             const std::size_t end = std::min(path.find(':', at), path.size());
-            if (const fs::path p = fs::path(path.substr(at, end - at)) / args.front(); fs::exists(p)) exe = p;
+            // A folder of PATH this user may not search is passed over.
+            std::error_code ec;
+            if (const fs::path p = fs::path(path.substr(at, end - at)) / args.front(); fs::exists(p, ec)) exe = p;
             at = end + 1;
         }
         const Ran r = run(exe, {args.begin() + 1, args.end()});
@@ -2038,10 +2040,16 @@ protected:
         wait_all();
         return r;
     }
-    // Waits up to 10 s for the end of every program of this journey.
+    // Waits up to 20 s for the end of every program of this journey. One
+    // program of a chain starts the next as it ends, so a moment without any
+    // is not the end: the chain has ended when none is seen for 0.5 s.
     void wait_all() {
         const std::string mine = "SKD_MISSING=" + missing_.string();
-        for (int i = 0; i < 200 && processes_with(mine) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        int quiet = 0;
+        for (int i = 0; i < 400 && quiet < 10; ++i) {
+            quiet = processes_with(mine) == 0 ? quiet + 1 : 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         EXPECT_EQ(processes_with(mine), 0) << "the chain has not ended";
     }
     // What a run leaves that only a running chain may hold: locks, the chain
