@@ -15,6 +15,7 @@
 #include "programs/thermal/kdbase.h"
 #include "programs/thermal/rules.h"
 #include "programs/thermal_screen/klnpom.h"
+#include "programs/thermal_screen/kaloi.h"
 #include "programs/thermal_screen/kln1zz.h"
 #include "programs/thermal_screen/listing_writer.h"
 
@@ -100,20 +101,7 @@ void range_values(ListingWriter& w) {
 void range_block(ListingWriter& w) {
     const int32_t c = kSlot;
     const int32_t word = kalo.flag3(c);
-    w.mask(30);
-    w.blank_line();
-    w.record(9, 3);
-    w.write_mask(1);
-    w.take(2);
-    w.value(36, "(I2)", kalo.zone_layer(c, 1));
-    w.value(57, "(I2)", kalo.zone_layer(c, 2));
-    w.write();
-    w.take(9);
-    w.value(15, "(F6.3)", kalo.insert_value(c, KALO::kZoneThickness));
-    w.mask_text(25, (word & KALO::kF3AirCounts) != 0 ? 10 : 11);
-    w.write();
-    w.record(9, 7);
-    w.write_mask(3);
+    write_layer_range_head(w, c);
     // One side of a row: its mask text from `text`, its values from
     // `value`, the insert's name from `name`, up to column `to`.
     const auto side = [&](int32_t row, int32_t bit, int32_t insert, int32_t text, int32_t value, int32_t name,

@@ -348,20 +348,7 @@ void zone_block(Writer& w, int32_t c) {
     const int32_t f3 = kalo.flag3(c);
     const bool in1 = (f3 & KALO::kF3Insert1) != 0;
     const bool in2 = (f3 & KALO::kF3Insert2) != 0;
-    w.mask(30);
-    w.blank_line();
-    w.record(9, 3);
-    w.write_mask(1);
-    w.take(2);
-    w.value(36, "(I2)", kalo.zone_layer(c, 1));
-    w.value(57, "(I2)", kalo.zone_layer(c, 2));
-    w.write();
-    w.take(9);
-    w.value(15, "(F6.3)", kalo.insert_value(c, KALO::kZoneThickness));
-    w.mask_text(25, (f3 & KALO::kF3AirCounts) != 0 ? 10 : 11);
-    w.write();
-    w.record(9, 7);
-    w.write_mask(3);
+    write_layer_range_head(w, c);
 
     const Text<30>& t1 = kalo.comp_text(c, 1);
     const Text<30>& t2 = kalo.comp_text(c, 2);
@@ -696,6 +683,23 @@ void closing_notes(Writer& w) {
 }
 
 }  // namespace
+
+void write_layer_range_head(ListingWriter& w, int32_t c) {
+    w.mask(30);
+    w.blank_line();
+    w.record(9, 3);
+    w.write_mask(1);
+    w.take(2);
+    w.value(36, "(I2)", kalo.zone_layer(c, 1));
+    w.value(57, "(I2)", kalo.zone_layer(c, 2));
+    w.write();
+    w.take(9);
+    w.value(15, "(F6.3)", kalo.insert_value(c, KALO::kZoneThickness));
+    w.mask_text(25, (kalo.flag3(c) & KALO::kF3AirCounts) != 0 ? 10 : 11);
+    w.write();
+    w.record(9, 7);
+    w.write_mask(3);
+}
 
 void Kaloi1(const int32_t& /*list_flag*/, int32_t& status) {
     Writer w(status);

@@ -46,3 +46,9 @@ void kaloi_write(const int32_t& list_flag, int32_t& status);
 // Writes the body of the listing from KALO as it stands. status: the first
 // failed write, or 0.
 void Kaloi1(const int32_t& list_flag, int32_t& status);
+
+class ListingWriter;
+// The head of a layer range's block (mask 30 of the print masks, lines 1 to
+// 3): the range's layers, its thickness and whether air layers count. The
+// input listing and KMP's print of the database both write it.
+void write_layer_range_head(ListingWriter& w, int32_t c);

@@ -301,10 +301,10 @@ def cell6(v):
     return fortran_e(v, 6, 1) if v > 999.0 else fortran_f(v, 6, 2)
 
 
-def small_house_cells(method, evaluation, option17=80.0):
+def small_house_cells(method, evaluation, option17=80.0, surfaces=SMALL_HOUSE):
     """The cells of the balance display: (row, column) -> text; verdict 20 or 21."""
     r = balance(True, method=method, option17=option17, gains_by_volume=(evaluation & 0x4) != 0,
-                surfaces=SMALL_HOUSE, volume=SMALL_VOLUME, envelope_area=SMALL_AREA)
+                surfaces=surfaces, volume=SMALL_VOLUME, envelope_area=SMALL_AREA)
     perm, _ = permitted(f32(f32(SMALL_AREA) / f32(SMALL_VOLUME)))
     perm_a = f32(perm / f32(0.32))
     cells = {(16, 43): cell9(r["q_t"]), (16, 64): cell9(r["q_l"]), (17, 43): cell9(r["q_i"]),
@@ -321,9 +321,9 @@ def small_house_cells(method, evaluation, option17=80.0):
     return cells, 21 if over else 20
 
 
-def small_house_low_cells():
+def small_house_low_cells(surfaces=SMALL_HOUSE):
     """The cells under low internal temperatures: Q_T and Q'_T against its permitted value."""
-    r = balance(True, normal=False, surfaces=SMALL_HOUSE, volume=SMALL_VOLUME, envelope_area=SMALL_AREA)
+    r = balance(True, normal=False, surfaces=surfaces, volume=SMALL_VOLUME, envelope_area=SMALL_AREA)
     _, limit = permitted(f32(f32(SMALL_AREA) / f32(SMALL_VOLUME)))
     cells = {(18, 54): cell9(r["q_t"]), (21, 45): cell6(r["qt_v"]), (21, 52): ">" if r["qt_v"] > limit else "<",
              (21, 53): fortran_f(limit, 6, 2)}
@@ -340,27 +340,8 @@ SESSION_HOUSE = [s if s[0] != "roof" else ("roof", "other", 0.8, 1, 80.0, SMALL_
 
 def session_cells(method, evaluation, normal=True):
     if not normal:
-        r = balance(True, normal=False, surfaces=SESSION_HOUSE, volume=SMALL_VOLUME, envelope_area=SMALL_AREA)
-        _, limit = permitted(f32(f32(SMALL_AREA) / f32(SMALL_VOLUME)))
-        cells = {(18, 54): cell9(r["q_t"]), (21, 45): cell6(r["qt_v"]), (21, 52): ">" if r["qt_v"] > limit else "<",
-                 (21, 53): fortran_f(limit, 6, 2)}
-        return cells, 21 if r["qt_v"] > limit else 20
-    r = balance(True, method=method, option17=80.0, gains_by_volume=(evaluation & 0x4) != 0,
-                surfaces=SESSION_HOUSE, volume=SMALL_VOLUME, envelope_area=SMALL_AREA)
-    perm, _ = permitted(f32(f32(SMALL_AREA) / f32(SMALL_VOLUME)))
-    perm_a = f32(perm / f32(0.32))
-    cells = {(16, 43): cell9(r["q_t"]), (16, 64): cell9(r["q_l"]), (17, 43): cell9(r["q_i"]),
-             (17, 64): cell9(r["q_s"]) if method == "solar" else " --------", (18, 64): cell9(r["q_h"])}
-    over = False
-    rows = []
-    if evaluation & 0x4:
-        rows.append((20 if evaluation & 0x2 else 21, r["qh_v"], perm))
-    if evaluation & 0x2:
-        rows.append((21, r["qh_a"], perm_a))
-    for row, value, limit in rows:
-        cells[(row, 45)], cells[(row, 52)], cells[(row, 53)] = cell6(value), ">" if value > limit else "<", fortran_f(limit, 6, 2)
-        over = over or value > limit
-    return cells, 21 if over else 20
+        return small_house_low_cells(SESSION_HOUSE)
+    return small_house_cells(method, evaluation, 80.0, SESSION_HOUSE)
 
 
 def show_session_house():
