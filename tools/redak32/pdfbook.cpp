@@ -70,9 +70,7 @@ std::vector<double> dashes_mm(int32_t type) {
     return runs;
 }
 
-struct P {
-    double x = 0.0, y = 0.0;  // page millimetres, y from the bottom edge
-};
+using P = PaperPoint;   // page millimetres, y from the bottom edge
 
 bool finite(P p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -137,7 +135,7 @@ struct PdfBook::State {
 
     // The drawing being drawn.
     struct Drawing {
-        double xmin = 0.0, xmax = 240.0, ymin = 0.0, ymax = 180.0;
+        PlotArea area;
         int32_t size_mode = 0;
         bool sized = false;
         double width = 1.0, height = 1.0, angle = 0.0;   // of record 9
@@ -279,11 +277,7 @@ struct PdfBook::State {
 
     // ---- drawings
 
-    P page_of(P plot) const {
-        const double k = kPlotWidthMm / (d.xmax - d.xmin);
-        return {kSheetWidthMm / 2 + (plot.x - (d.xmin + d.xmax) / 2) * k,
-                kSheetHeightMm / 2 + (plot.y - (d.ymin + d.ymax) / 2) * k};
-    }
+    P page_of(P plot) const { return paper_point(d.area, plot.x, plot.y); }
 
     void stroke() {
         if (d.paths.empty()) return;
@@ -369,7 +363,7 @@ struct PdfBook::State {
     }
 
     double char_scale() const {
-        return d.size_mode == 1 ? std::max(d.xmax - d.xmin, d.ymax - d.ymin) / 25.4 : 1.0;
+        return d.size_mode == 1 ? std::max(d.area.xmax - d.area.xmin, d.area.ymax - d.area.ymin) / 25.4 : 1.0;
     }
 
     void text(const MetaRecord& r) {
@@ -386,7 +380,7 @@ struct PdfBook::State {
         switch (r.opcode) {
         case 2:
             stroke();
-            d.xmin = v[0], d.xmax = v[1], d.ymin = v[2], d.ymax = v[3];
+            d.area = {v[0], v[1], v[2], v[3]};
             break;
         case 4: move({v[0], v[1]}); break;
         case 5: draw({d.at.x + v[0], d.at.y + v[1]}); break;
@@ -424,6 +418,14 @@ struct PdfBook::State {
         return true;
     }
 };
+
+double paper_scale(const PlotArea& area) { return kPlotWidthMm / (area.xmax - area.xmin); }
+
+PaperPoint paper_point(const PlotArea& area, double x, double y) {
+    const double k = paper_scale(area);
+    return {kSheetWidthMm / 2 + (x - (area.xmin + area.xmax) / 2) * k,
+            kSheetHeightMm / 2 + (y - (area.ymin + area.ymax) / 2) * k};
+}
 
 std::string drawing_fault(const Metafile& file) {
     if (file.end == MetaEnd::no_header) return "Der Kopf der Zeichnung fehlt.";

@@ -45,6 +45,18 @@ inline constexpr int32_t kTextLines = 62;
 inline constexpr double kA4Width = 595.2755905511812;   // points
 inline constexpr double kA4Height = 841.8897637795276;
 
+// The plot area of record 2 and where a plot point of it lies on the
+// paper: millimetres from the left and from the bottom edge of the sheet.
+struct PlotArea {
+    double xmin = 0.0, xmax = 240.0, ymin = 0.0, ymax = 180.0;
+};
+struct PaperPoint {
+    double x = 0.0, y = 0.0;
+};
+PaperPoint paper_point(const PlotArea& area, double x, double y);
+// The paper millimetres of one plot unit.
+double paper_scale(const PlotArea& area);
+
 // What keeps a drawing from being whole (German, for the page and the
 // message); empty when every record was read and it has a plot area.
 std::string drawing_fault(const Metafile& file);
