@@ -115,15 +115,22 @@ std::size_t utf8_chars(std::string_view s) {
     return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
 }
 
+// Whether the word's box (points from the top) holds the cells' height
+// and reaches no further than allowed beyond them.
+bool on_line(const pdftest::Word& w, const Cells& e) {
+    const double tol = kAlongCells * e.ch * kPtPerMm;
+    const double cap = (kSheetHeightMm - e.cap) * kPtPerMm, base = (kSheetHeightMm - e.base) * kPtPerMm;
+    const double beyond = kBeyondCells * e.ch * kPtPerMm;
+    return w.y0 <= cap + tol && w.y0 >= cap - beyond && w.y1 >= base - tol && w.y1 <= base + beyond;
+}
+
 // The word of the page that shows the cells: the same word where the cells
 // begin, or one that holds it (two texts that touch are one word to
 // pdftotext) with the cells at their place in it.
 bool printed_at(const std::vector<pdftest::Word>& words, const Cells& e) {
     const double tol = kAlongCells * e.cw * kPtPerMm;
-    const double cap = (kSheetHeightMm - e.cap) * kPtPerMm, base = (kSheetHeightMm - e.base) * kPtPerMm;
-    const double beyond = kBeyondCells * e.ch * kPtPerMm;
     for (const pdftest::Word& w : words) {
-        if (!(w.y0 <= cap + tol && w.y0 >= cap - beyond && w.y1 >= base - tol && w.y1 <= base + beyond)) continue;
+        if (!on_line(w, e)) continue;
         for (std::size_t at = w.text.find(e.utf8); at != std::string::npos; at = w.text.find(e.utf8, at + 1)) {
             const double x0 = w.x0 + static_cast<double>(utf8_chars(w.text.substr(0, at))) * e.cw * kPtPerMm;
             const double x1 = x0 + static_cast<double>(utf8_chars(e.utf8)) * e.cw * kPtPerMm;
@@ -132,6 +139,23 @@ bool printed_at(const std::vector<pdftest::Word>& words, const Cells& e) {
         }
     }
     return false;
+}
+
+// Whether the word lies on the cells of the texts: from its left to its
+// right edge, rows of cells on its line follow each other.
+bool within_texts(const pdftest::Word& w, const std::vector<Cells>& texts) {
+    double reached = w.x0;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Cells& t : texts) {
+            const double tol = kAlongCells * t.cw * kPtPerMm;
+            if (on_line(w, t) && t.x0 * kPtPerMm - tol <= reached && t.x1 * kPtPerMm + tol > reached) {
+                reached = t.x1 * kPtPerMm + tol;
+                grew = true;
+            }
+        }
+    }
+    return reached >= w.x1;
 }
 
 double distance(PaperPoint p, const Stroke& s) {
@@ -200,6 +224,9 @@ TEST_F(PrintedPages, EveryRecordOfTheEightPagesIsOnThePaperWhereTheMappingPutsIt
             pdftest::words_of(tool({"pdftotext", "-bbox", "-f", n, "-l", n, out.string(), "-"}));
         for (const Cells& e : printed.words)
             EXPECT_TRUE(printed_at(words, e)) << "\"" << e.utf8 << "\" at " << e.x0 << " " << e.base;
+        // And no text but theirs.
+        for (const pdftest::Word& w : words)
+            EXPECT_TRUE(within_texts(w, printed.texts)) << "\"" << w.text << "\" at " << w.x0 << " " << w.y1 << " pt";
 
         Picture pic;
         pic.g.dpi = kDpi;
