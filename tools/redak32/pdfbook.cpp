@@ -123,6 +123,7 @@ struct PdfBook::State {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     cairo_font_face_t* face = nullptr;
+    FcConfig* config = nullptr;
     std::string family;
     double advance_em = 0.6;   // the face's advance and capital height per em
     double cap_em = 0.73;
@@ -155,13 +156,18 @@ struct PdfBook::State {
         return CAIRO_STATUS_SUCCESS;
     }
 
+    // The face is looked up in a configuration of the book's own, which
+    // the book gives back, so that a process that also keeps fontconfig's
+    // default configuration (the window's fonts) loses nothing to it.
     void open_face() {
+        config = FcInitLoadConfigAndFonts();
+        if (config == nullptr) return;
         FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kFace));
         if (pattern == nullptr) return;
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcPattern* match = FcFontMatch(config, pattern, &result);
         FcPatternDestroy(pattern);
         if (match == nullptr) return;
         FcChar8* name = nullptr;
@@ -462,6 +468,7 @@ PdfBook::~PdfBook() {
         cairo_surface_destroy(s_->surface);
     }
     if (s_->face != nullptr) cairo_font_face_destroy(s_->face);
+    if (s_->config != nullptr) FcConfigDestroy(s_->config);
 }
 
 const std::string& PdfBook::font_family() const { return s_->family; }
