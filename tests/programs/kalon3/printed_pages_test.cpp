@@ -168,7 +168,8 @@ double distance(PaperPoint p, const Stroke& s) {
 struct Picture {
     pdftest::Gray g;
     bool dark_at(double x, double y) const {
-        const auto c = static_cast<int>(std::floor(x / kPx)), r = static_cast<int>(std::floor((kSheetHeightMm - y) / kPx));
+        const auto c = static_cast<int>(std::floor(x / kPx));
+        const auto r = static_cast<int>(std::floor((kSheetHeightMm - y) / kPx));
         if (c < 0 || r < 0 || c >= g.width || r >= g.height) return false;
         return g.px[static_cast<std::size_t>(r) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(c)] < 128;
     }
@@ -181,6 +182,70 @@ double first_run_centre(const Picture& pic, double x, double y, double step) {
     const double from = x;
     while (pic.dark_at(x, y)) x += step;
     return (from + x - step) / 2;
+}
+
+// Every solid stroke is inked along its length, from a tenth of a
+// millimetre inside each end (butt ends), every quarter millimetre: the
+// points without ink, the first of them reported.
+int32_t ink_gaps(const Picture& pic, const Printed& printed) {
+    int32_t gaps = 0;
+    for (const Stroke& s : printed.strokes) {
+        const double len = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
+        if (!s.solid || len < 0.3) continue;
+        for (double d = 0.1; d <= len - 0.1; d += 0.25) {
+            const PaperPoint q{s.a.x + (s.b.x - s.a.x) * d / len, s.a.y + (s.b.y - s.a.y) * d / len};
+            if (!pic.dark_at(q.x, q.y) && gaps++ < 5)
+                ADD_FAILURE() << "no ink at " << q.x << " " << q.y << " on " << s.a.x << " " << s.a.y << " - " << s.b.x
+                              << " " << s.b.y;
+        }
+    }
+    return gaps;
+}
+
+// No ink but where the records put it: every dark pixel lies within half
+// its pen and 2 pixels of a stroke, or within 2 pixels of a text's cells
+// widened by a third of a cell up and down (the face's accents and
+// descenders). The elements are sorted into squares of 5 mm to find the
+// near ones. The dark pixels that are near none, the first reported.
+int32_t stray_ink(const Picture& pic, const Printed& printed) {
+    constexpr double kSquare = 5.0, kNear = 2 * kPx;
+    constexpr int kCols = 43, kRows = 60;
+    std::vector<std::vector<const Stroke*>> near_strokes(kCols * kRows);
+    std::vector<std::vector<const Cells*>> near_texts(kCols * kRows);
+    auto squares = [&](double x0, double y0, double x1, double y1, auto&& put) {
+        const int r1 = std::min(kRows - 1, static_cast<int>(y1 / kSquare));
+        const int c1 = std::min(kCols - 1, static_cast<int>(x1 / kSquare));
+        for (int r = std::max(0, static_cast<int>(y0 / kSquare)); r <= r1; ++r)
+            for (int c = std::max(0, static_cast<int>(x0 / kSquare)); c <= c1; ++c) put(static_cast<std::size_t>(r * kCols + c));
+    };
+    auto in_cells = [&](PaperPoint q, const Cells& t) {
+        return q.x >= t.x0 - kNear && q.x <= t.x1 + kNear && q.y >= t.base - t.ch / 3 - kNear &&
+               q.y <= t.cap + t.ch / 3 + kNear;
+    };
+    for (const Stroke& s : printed.strokes) {
+        const double m = s.pen / 2 + kNear;
+        squares(std::min(s.a.x, s.b.x) - m, std::min(s.a.y, s.b.y) - m, std::max(s.a.x, s.b.x) + m,
+                std::max(s.a.y, s.b.y) + m, [&](std::size_t k) { near_strokes[k].push_back(&s); });
+    }
+    for (const Cells& t : printed.texts)
+        squares(t.x0 - kNear, t.base - t.ch / 3 - kNear, t.x1 + kNear, t.cap + t.ch / 3 + kNear,
+                [&](std::size_t k) { near_texts[k].push_back(&t); });
+    int32_t stray = 0;
+    for (int r = 0; r < pic.g.height; ++r)
+        for (int c = 0; c < pic.g.width; ++c) {
+            const std::size_t at = static_cast<std::size_t>(r) * static_cast<std::size_t>(pic.g.width) + static_cast<std::size_t>(c);
+            if (pic.g.px[at] >= 128) continue;
+            const PaperPoint q{(c + 0.5) * kPx, kSheetHeightMm - (r + 0.5) * kPx};
+            const int sr = static_cast<int>(q.y / kSquare), sc = static_cast<int>(q.x / kSquare);
+            bool near = false;
+            if (sr >= 0 && sr < kRows && sc >= 0 && sc < kCols) {
+                const auto k = static_cast<std::size_t>(sr * kCols + sc);
+                for (const Stroke* s : near_strokes[k]) near = near || distance(q, *s) <= s->pen / 2 + kNear;
+                for (const Cells* t : near_texts[k]) near = near || in_cells(q, *t);
+            }
+            if (!near && stray++ < 5) ADD_FAILURE() << "stray ink at " << q.x << " " << q.y;
+        }
+    return stray;
 }
 
 class PrintedPages : public formsheet_test::FormTest {
@@ -231,67 +296,15 @@ TEST_F(PrintedPages, EveryRecordOfTheEightPagesIsOnThePaperWhereTheMappingPutsIt
         Picture pic;
         pic.g.dpi = kDpi;
         ASSERT_TRUE(pdftest::read_pnm(tool({"pdftoppm", "-r", "300", "-gray", "-f", n, "-l", n, out.string()}), pic.g));
-        // Every solid stroke is inked along its length (butt ends: from a
-        // tenth of a millimetre inside each end).
-        int32_t gaps = 0;
-        for (const Stroke& s : printed.strokes) {
-            const double len = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
-            if (!s.solid || len < 0.3) continue;
-            for (double d = 0.1; d <= len - 0.1; d += 0.25) {
-                const PaperPoint q{s.a.x + (s.b.x - s.a.x) * d / len, s.a.y + (s.b.y - s.a.y) * d / len};
-                if (!pic.dark_at(q.x, q.y) && gaps++ < 5)
-                    ADD_FAILURE() << "no ink at " << q.x << " " << q.y << " on " << s.a.x << " " << s.a.y << " - "
-                                  << s.b.x << " " << s.b.y;
-            }
-        }
-        EXPECT_EQ(gaps, 0);
-
-        // No ink but where the records put it: every dark pixel lies
-        // within half its pen and 2 pixels of a stroke, or within 2 pixels
-        // of a text's cells widened by a third of a cell up and down (the
-        // face's accents and descenders). The elements are sorted into
-        // squares of 5 mm to find the near ones.
-        constexpr double kSquare = 5.0;
-        constexpr int kCols = 43, kRows = 60;
-        std::vector<std::vector<const Stroke*>> near_strokes(kCols * kRows);
-        std::vector<std::vector<const Cells*>> near_texts(kCols * kRows);
-        auto squares = [&](double x0, double y0, double x1, double y1, auto&& put) {
-            for (int r = std::max(0, static_cast<int>(y0 / kSquare)); r <= std::min(kRows - 1, static_cast<int>(y1 / kSquare)); ++r)
-                for (int c = std::max(0, static_cast<int>(x0 / kSquare)); c <= std::min(kCols - 1, static_cast<int>(x1 / kSquare)); ++c)
-                    put(static_cast<std::size_t>(r * kCols + c));
-        };
-        for (const Stroke& s : printed.strokes) {
-            const double m = s.pen / 2 + 2 * kPx;
-            squares(std::min(s.a.x, s.b.x) - m, std::min(s.a.y, s.b.y) - m, std::max(s.a.x, s.b.x) + m,
-                    std::max(s.a.y, s.b.y) + m, [&](std::size_t k) { near_strokes[k].push_back(&s); });
-        }
-        for (const Cells& t : printed.texts)
-            squares(t.x0 - 2 * kPx, t.base - t.ch / 3 - 2 * kPx, t.x1 + 2 * kPx, t.cap + t.ch / 3 + 2 * kPx,
-                    [&](std::size_t k) { near_texts[k].push_back(&t); });
-        int32_t stray = 0;
-        for (int r = 0; r < pic.g.height; ++r)
-            for (int c = 0; c < pic.g.width; ++c) {
-                if (pic.g.px[static_cast<std::size_t>(r) * static_cast<std::size_t>(pic.g.width) + static_cast<std::size_t>(c)] >= 128)
-                    continue;
-                const PaperPoint q{(c + 0.5) * kPx, kSheetHeightMm - (r + 0.5) * kPx};
-                const int sr = static_cast<int>(q.y / kSquare), sc = static_cast<int>(q.x / kSquare);
-                bool near = false;
-                if (sr >= 0 && sr < kRows && sc >= 0 && sc < kCols) {
-                    const auto k = static_cast<std::size_t>(sr * kCols + sc);
-                    for (const Stroke* s : near_strokes[k]) near = near || distance(q, *s) <= s->pen / 2 + 2 * kPx;
-                    for (const Cells* t : near_texts[k])
-                        near = near || (q.x >= t->x0 - 2 * kPx && q.x <= t->x1 + 2 * kPx &&
-                                        q.y >= t->base - t->ch / 3 - 2 * kPx && q.y <= t->cap + t->ch / 3 + 2 * kPx);
-                }
-                if (!near && stray++ < 5) ADD_FAILURE() << "stray ink at " << q.x << " " << q.y;
-            }
-        EXPECT_EQ(stray, 0);
+        EXPECT_EQ(ink_gaps(pic, printed), 0);
+        EXPECT_EQ(stray_ink(pic, printed), 0);
 
         // Sheet 1's second page: the frame's uprights 172.0 mm apart on the
         // paper, measured in the head block at the foot of the page.
         if (i == 1) {
             const double y = 20.5 + 12.0;
-            EXPECT_NEAR(first_run_centre(pic, 200.0, y, -kPx / 2) - first_run_centre(pic, 10.0, y, kPx / 2), 172.0, 0.2);
+            const double left = first_run_centre(pic, 10.0, y, kPx / 2), right = first_run_centre(pic, 200.0, y, -kPx / 2);
+            EXPECT_NEAR(right - left, 172.0, 0.2);
         }
     }
 }
