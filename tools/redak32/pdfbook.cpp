@@ -115,6 +115,35 @@ char32_t shown_char(unsigned char b) {
     return dos_char(b);
 }
 
+// The fontconfig configuration the books look their face up in: one for the
+// process, loaded with the first book and given back at the end of the
+// process (or by pdf_release_libraries), so that a process that also keeps
+// a configuration of its own (the window's fonts) loses nothing to
+// fontconfig's default one.
+class BookFonts {
+public:
+    BookFonts() = default;
+    BookFonts(const BookFonts&) = delete;
+    BookFonts& operator=(const BookFonts&) = delete;
+    ~BookFonts() { release(); }
+    FcConfig* get() {
+        if (config_ == nullptr) config_ = FcInitLoadConfigAndFonts();
+        return config_;
+    }
+    void release() {
+        if (config_ != nullptr) FcConfigDestroy(config_);
+        config_ = nullptr;
+    }
+
+private:
+    FcConfig* config_ = nullptr;
+};
+
+BookFonts& book_fonts() {
+    static BookFonts fonts;
+    return fonts;
+}
+
 }  // namespace
 
 struct PdfBook::State {
@@ -123,7 +152,6 @@ struct PdfBook::State {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     cairo_font_face_t* face = nullptr;
-    FcConfig* config = nullptr;
     std::string family;
     double advance_em = 0.6;   // the face's advance and capital height per em
     double cap_em = 0.73;
@@ -156,11 +184,8 @@ struct PdfBook::State {
         return CAIRO_STATUS_SUCCESS;
     }
 
-    // The face is looked up in a configuration of the book's own, which
-    // the book gives back, so that a process that also keeps fontconfig's
-    // default configuration (the window's fonts) loses nothing to it.
     void open_face() {
-        config = FcInitLoadConfigAndFonts();
+        FcConfig* const config = book_fonts().get();
         if (config == nullptr) return;
         FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kFace));
         if (pattern == nullptr) return;
@@ -451,6 +476,7 @@ std::string drawing_fault(const Metafile& file) {
 
 void pdf_release_libraries() {
     cairo_debug_reset_static_data();
+    book_fonts().release();
     FcFini();
 }
 
@@ -468,7 +494,6 @@ PdfBook::~PdfBook() {
         cairo_surface_destroy(s_->surface);
     }
     if (s_->face != nullptr) cairo_font_face_destroy(s_->face);
-    if (s_->config != nullptr) FcConfigDestroy(s_->config);
 }
 
 const std::string& PdfBook::font_family() const { return s_->family; }
