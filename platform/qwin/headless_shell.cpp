@@ -186,6 +186,16 @@ int32_t HeadlessShell::run_dialog(int32_t id, std::vector<std::string>& fields, 
     }
 }
 
+namespace {
+
+void say_snapshots_stop(const std::filesystem::path& folder) {
+    std::fprintf(stderr, "Die Bildschirmbilder können nicht in den Ordner \"%s\" geschrieben werden; es "
+                         "werden keine weiteren geschrieben.\n",
+                 folder.string().c_str());
+}
+
+}  // namespace
+
 int32_t HeadlessShell::help_box(const HelpBoxRequest& request) {
     std::lock_guard lock(mutex_);
     ShellEvent e;
@@ -201,6 +211,19 @@ int32_t HeadlessShell::help_box(const HelpBoxRequest& request) {
         e.mismatch = !answers_.empty();
     }
     events_.push_back(e);
+    if (!snapshot_folder_.empty()) {
+        char name[32];
+        std::snprintf(name, sizeof name, "help-%03d.txt", static_cast<int>(++help_snapshots_));
+        std::error_code ec;
+        std::filesystem::create_directories(snapshot_folder_, ec);
+        std::ofstream text(snapshot_folder_ / name, std::ios::binary | std::ios::trunc);
+        for (const std::string& line : request.lines) text << line << '\n';
+        text.close();
+        if (ec || !text) {
+            say_snapshots_stop(snapshot_folder_);
+            snapshot_folder_.clear();
+        }
+    }
     return e.answer;
 }
 
@@ -350,6 +373,7 @@ void HeadlessShell::set_snapshot_folder(std::filesystem::path folder) {
     snapshot_due_ = false;
     snapshot_drawn_ = false;
     snapshots_ = 0;
+    help_snapshots_ = 0;
     snapshot_cells_.clear();
 }
 
@@ -393,9 +417,7 @@ std::optional<std::filesystem::path> HeadlessShell::snapshot_if_due() {
     }
     std::lock_guard lock(mutex_);
     if (!written) {
-        std::fprintf(stderr, "Die Bildschirmbilder können nicht in den Ordner \"%s\" geschrieben werden; es "
-                             "werden keine weiteren geschrieben.\n",
-                     folder.string().c_str());
+        say_snapshots_stop(folder);
         snapshot_folder_.clear();
         return std::nullopt;
     }

@@ -46,7 +46,9 @@
 // routine draws itself from the texts of a mask), its file without path and with every character other than a letter, a
 // digit, '.', '_' or '-' as '_'. The folder is made when missing; when it
 // cannot be written, one message goes to stderr, the snapshots stop and the
-// run goes on.
+// run goes on. Every help box shown is written there too, as help-NNN.txt
+// (its lines, UTF-8, each ended by a line feed; NNN counts the help boxes
+// from 001).
 #pragma once
 
 #include "platform/qwin/shell.h"
@@ -158,5 +160,6 @@ private:
     bool snapshot_due_ = false;
     bool snapshot_drawn_ = false;      // snapshot_mask_ drew
     int32_t snapshots_ = 0;
+    int32_t help_snapshots_ = 0;       // help-NNN.txt written
     std::string snapshot_cells_;       // the cells of the last snapshot
 };

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1230,9 +1232,10 @@ int processes_with(const std::string& text) {
     return n;
 }
 
-// Appends an entry of that name and type with `layers` blank layers to the
-// pair in the folder.
-void add_component(std::string_view folder, ComponentKind kind, const char* name, int32_t types, int32_t layers = 1) {
+// Appends an entry of that name and type with `layers` layers to the pair
+// in the folder, each layer with that text (blank by default).
+void add_component(std::string_view folder, ComponentKind kind, const char* name, int32_t types, int32_t layers = 1,
+                   std::string_view layer_text = {}) {
     ComponentIndexFile r;
     r.name = Text<23>(name);
     r.layers = layers;
@@ -1240,8 +1243,10 @@ void add_component(std::string_view folder, ComponentKind kind, const char* name
     std::vector<uint8_t> index(ComponentIndexFile::kRecord),
         data(static_cast<std::size_t>(layers) * ComponentDataFile::kRecord);
     r.encode(std::span<uint8_t, ComponentIndexFile::kRecord>(index.data(), ComponentIndexFile::kRecord));
+    ComponentDataFile layer;
+    layer.text = Text<25>(layer_text);
     for (int32_t j = 0; j < layers; ++j)
-        ComponentDataFile().encode(std::span<uint8_t, ComponentDataFile::kRecord>(
+        layer.encode(std::span<uint8_t, ComponentDataFile::kRecord>(
             data.data() + static_cast<std::size_t>(j) * ComponentDataFile::kRecord, ComponentDataFile::kRecord));
     ASSERT_EQ(append_record(folder, kind, index, data), 0) << name;
 }
@@ -2313,6 +2318,280 @@ TEST_F(ToolRun, KmpsPrintListReachesTheEditorWithItsDrawings) {
     EXPECT_TRUE(fs::exists(work / "druck.pdf"));
     EXPECT_NE(slurp(said).find("exit 0"), std::string::npos) << slurp(said);
     EXPECT_EQ(fs::exists(missing) ? slurp(missing) : std::string(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// KMP started through rzman with the real KALON1 behind it: KALON1 is
+// wrapped by a script in the program folder that writes down how it ended.
+class KmpRun : public ToolRun {
+protected:
+    void SetUp() override {
+        ToolRun::SetUp();
+        root_ = installation();
+        missing_ = dir_ / "missing.log";
+        const fs::path programs = dir_ / "programs";
+        fs::create_directories(programs);
+        fs::create_symlink(fs::path(SKD_BUILD_DIR) / "bin" / "kmp", programs / "kmp");
+        // KALON1's screens are not KMP's: they stay out of KMP's snapshots.
+        spit(programs / "kalon1", "#!/bin/sh\nunset SKD_SNAPSHOTS\n" + (fs::path(SKD_BUILD_DIR) / "bin" / "kalon1").string() +
+                                      " \"$@\"\necho $? > " + (dir_ / "kalon1.status").string() + "\n");
+        fs::permissions(programs / "kalon1", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                 fs::perms::others_read | fs::perms::others_exec);
+        // A second installation as D:, named in the drive map.
+        second_ = dir_ / "buero2";
+        fs::create_directories(second_ / "SKELDAU" / "P1W");
+        fs::create_directories(second_ / "SKELDAU" / "P14");
+        spit(second_ / "SKELDAU" / "P1W" / "PRONAMEW", "");
+        std::ofstream(fs::path(root_) / "SKELDAU" / "skeldau.ini", std::ios::app) << "D=" << second_.string() << "\r\n";
+        dos_clear_drives();
+        dos_set_drive('C', root_);
+        dos_set_drive('D', second_);
+        setenv("SKD_PROGRAM_DIR", programs.c_str(), 1);
+        setenv("SKD_SHELL", "headless", 1);
+        setenv("SKD_MISSING", missing_.c_str(), 1);
+    }
+    void TearDown() override {
+        for (const char* v : {"SKD_PROGRAM_DIR", "SKD_SHELL", "SKD_MISSING", "SKD_SCRIPT_KMP", "SKD_SCRIPT_KALON1",
+                              "SKD_SNAPSHOTS"})
+            unsetenv(v);
+        ToolRun::TearDown();
+    }
+
+    // KMP on its script, then KALON1 on a menu left with Esc; what KMP
+    // said, once the chain has ended.
+    Ran run_kmp(const std::string& keys) {
+        const fs::path script = dir_ / "kmp.txt", menu = dir_ / "menu.txt";
+        spit(script, keys);
+        spit(menu, "key Esc\n");
+        fs::remove(dir_ / "kalon1.status");
+        setenv("SKD_SCRIPT_KMP", script.c_str(), 1);
+        setenv("SKD_SCRIPT_KALON1", menu.c_str(), 1);
+        const Ran r = rzman({"start", root_, "KMP.EXE"});
+        for (int i = 0; i < 200 && processes_with("SKD_MISSING=" + missing_.string()) > 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_EQ(processes_with("SKD_MISSING=" + missing_.string()), 0) << "the chain has not ended";
+        return r;
+    }
+    // How the chained KALON1 ended ("-" when it did not run).
+    std::string kalon1_status() const {
+        return fs::exists(dir_ / "kalon1.status") ? slurp(dir_ / "kalon1.status") : std::string("-");
+    }
+    std::string missing() const { return fs::exists(missing_) ? slurp(missing_) : std::string(); }
+
+    // Every file under the folder with its bytes.
+    static std::map<std::string, std::string> tree(const fs::path& folder) {
+        std::map<std::string, std::string> out;
+        if (!fs::exists(folder)) return out;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+            const std::string name = fs::relative(e.path(), folder).string();
+            out[name] = e.is_regular_file() ? slurp(e.path()) : std::string("<folder>");
+        }
+        return out;
+    }
+
+    // The cells of the screens in the snapshot folder, in their order.
+    static std::vector<std::string> screens_of(const fs::path& folder) {
+        std::vector<std::string> names, out;
+        if (!fs::exists(folder)) return out;
+        for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            if (name.ends_with(".txt") && !name.starts_with("help-")) names.push_back(e.path().string());
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& n : names) out.push_back(slurp(n));
+        return out;
+    }
+
+    // The pair keeps its layout exactly: the count, one index record an
+    // entry, the layers in order from record 1 without a gap or a tail, no
+    // compacted files, no journal, and its lock is free.
+    static void expect_whole(const fs::path& folder, std::string_view dos) {
+        PairBytes pair{testfiles::slurp_bytes(folder / "KLNW1.$$$"), testfiles::slurp_bytes(folder / "KLNW2.$$$")};
+        int32_t n = -1;
+        ASSERT_EQ(check_pair(pair, &n), 0) << dos;
+        EXPECT_EQ(pair.index.size(), static_cast<std::size_t>(n + 1) * ComponentIndexFile::kRecord) << dos;
+        std::vector<ComponentIndexFile> entries;
+        ASSERT_EQ(list_entries(dos, ComponentKind::walls, entries), 0);
+        int32_t next = 1;
+        for (const ComponentIndexFile& e : entries) {
+            EXPECT_EQ(e.first, next) << e.name.view();
+            next += e.layers;
+        }
+        EXPECT_EQ(pair.data.size(), static_cast<std::size_t>(next - 1) * ComponentDataFile::kRecord) << dos;
+        for (const char* left : {"KLNW1.NEU", "KLNW2.NEU", "KLNW.JNL"}) EXPECT_FALSE(fs::exists(folder / left)) << left;
+        const int fd = ::open((folder / "KLNDB.LCK").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the lock of " << dos << " is still held";
+            ::close(fd);
+        }
+    }
+
+    // The names of the walls in their order, each with the text of its
+    // first layer ("WAND OST/ZIEL"); {"-"} for a pair that cannot be read.
+    static std::vector<std::string> walls(std::string_view dos) {
+        std::vector<ComponentIndexFile> entries;
+        if (list_entries(dos, ComponentKind::walls, entries) != 0) return {"-"};
+        std::vector<std::string> out;
+        for (int32_t e = 1; e <= static_cast<int32_t>(entries.size()); ++e) {
+            ComponentEntry got;
+            if (read_component(dos, ComponentKind::walls, e, got) != 0) return {"-"};
+            std::string s(text_trim_right(got.index.name.view()));
+            s += "/" + std::to_string(got.layers.size());
+            if (!got.layers.empty()) s += std::string(text_trim_right(got.layers[0].text.view()));
+            out.push_back(s);
+        }
+        return out;
+    }
+
+    std::string root_;
+    fs::path second_;
+    fs::path missing_;
+};
+
+// The copy onto a drive that holds entries of the same names, each answer
+// of the collision box in a run of its own: 1 replaces that one entry and
+// asks again for the next, 2 replaces it and every further one without
+// asking, 3 keeps the target's entry and asks again, 4 stops the copy
+// there. A replaced entry moves to the end with the source's layers; the
+// source pair keeps its bytes.
+TEST_F(KmpRun, ACopyCollisionAnsweredEachWay) {
+    const fs::path source = fs::path(root_) / "SKELDAU" / "P14", target = second_ / "SKELDAU" / "P14";
+    constexpr std::string_view kSource = "C:\\SKELDAU\\P14\\", kTarget = "D:\\SKELDAU\\P14\\";
+    ASSERT_EQ(create_pair(kSource, ComponentKind::walls), 0);
+    for (const char* name : {"WAND NORD", "WAND OST", "WAND SUED"})
+        add_component(kSource, ComponentKind::walls, name, KALO::type_bit(1), 1, "QUELLE");
+    const std::map<std::string, std::string> source_before = tree(source);
+    // The three walls marked, button 2, D: typed and taken; the collision
+    // boxes answered by their hot keys (E, A, B, C for 1 to 4); KMP left.
+    const std::string copy = "click 11 35\nclick 12 35\nclick 13 35\nkey alt+K\ntext D\nkey Enter\nkey Enter\n";
+    struct Case {
+        const char* what;
+        const char* answers;
+        std::vector<std::string> target;  // names / layers and their text
+        std::vector<std::string> asked;   // the names the collision box showed
+    };
+    for (const Case& c : std::vector<Case>{
+             {"1 replaces OST, then 3 keeps SUED", "key alt+E\nkey alt+B\n",
+              {"WAND SUED/2ZIEL", "WAND WEST/3ZIEL", "WAND NORD/1QUELLE", "WAND OST/1QUELLE"}, {"WAND OST", "WAND SUED"}},
+             {"2 replaces OST and SUED", "key alt+A\n",
+              {"WAND WEST/3ZIEL", "WAND NORD/1QUELLE", "WAND OST/1QUELLE", "WAND SUED/1QUELLE"}, {"WAND OST"}},
+             {"3 keeps OST, then 1 replaces SUED", "key alt+B\nkey alt+E\n",
+              {"WAND OST/2ZIEL", "WAND WEST/3ZIEL", "WAND NORD/1QUELLE", "WAND SUED/1QUELLE"}, {"WAND OST", "WAND SUED"}},
+             {"4 stops at OST", "key alt+C\n",
+              {"WAND OST/2ZIEL", "WAND SUED/2ZIEL", "WAND WEST/3ZIEL", "WAND NORD/1QUELLE"}, {"WAND OST"}},
+         }) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(target);
+        fs::create_directories(target);
+        ASSERT_EQ(create_pair(kTarget, ComponentKind::walls), 0);
+        add_component(kTarget, ComponentKind::walls, "WAND OST", KALO::type_bit(1), 2, "ZIEL");
+        add_component(kTarget, ComponentKind::walls, "WAND SUED", KALO::type_bit(1), 2, "ZIEL");
+        add_component(kTarget, ComponentKind::walls, "WAND WEST", KALO::type_bit(1), 3, "ZIEL");
+        const fs::path screens = dir_ / "screens";
+        fs::remove_all(screens);
+        setenv("SKD_SNAPSHOTS", screens.c_str(), 1);
+        const Ran r = run_kmp(copy + c.answers + "key Esc\n");
+        unsetenv("SKD_SNAPSHOTS");
+        std::vector<std::string> asked;
+        for (const char* name : {"WAND NORD", "WAND OST", "WAND SUED"}) {
+            for (const std::string& cells : screens_of(screens)) {
+                if (cells.find("Das Bauteil " + std::string(name) + " gibt es im Ziel schon.") == std::string::npos) continue;
+                asked.emplace_back(name);
+                break;
+            }
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("KMP.EXE beendet (Status 0)"), std::string::npos) << r.out;
+        EXPECT_EQ(kalon1_status(), "0\n");
+        EXPECT_EQ(walls(kTarget), c.target);
+        expect_whole(target, kTarget);
+        EXPECT_EQ(tree(source), source_before);
+        expect_whole(source, kSource);
+        for (const char* left : {"status.tmp", "window1.tmp", "window2.tmp"})
+            EXPECT_FALSE(fs::exists(fs::path(root_) / "SKELDAU" / "P1W" / left)) << left;
+        EXPECT_EQ(missing(), "");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A drive whose folder holds no database pair: at the start on a fresh
+// installation and when button 6 chooses D:, a second installation without
+// pairs, KMP says -70 and keeps its drive. On the fresh installation the
+// list stays empty and nothing is written on either drive; with walls on
+// C: the list keeps them and the erase that follows works on C:.
+TEST_F(KmpRun, ADriveWithoutAPairSaysSoAndKeepsTheDrive) {
+    const fs::path pairs = fs::path(root_) / "SKELDAU" / "P14";
+    constexpr std::string_view kPairs = "C:\\SKELDAU\\P14\\";
+    const std::string to_d = "key alt+U\ntext D\nkey Enter\nkey Enter\n";
+    const std::string kNoPair =
+        " Auf diesem Laufwerk gibt es keine Datenbank dieser Bauteilart. Bitte\n"
+        " eine andere Bauteilart oder ein anderes Laufwerk wählen.\n";
+    struct Case {
+        const char* what;
+        std::vector<const char*> walls;  // on C: before the run
+        std::string keys;
+        std::vector<std::string> after;  // the walls of C: after it ({"-"}: no pair)
+        int32_t messages;                // of -70
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a fresh installation", {}, to_d + "key Esc\n", {"-"}, 2},
+             {"walls on C:", {"WAND NORD", "WAND OST"}, to_d + "click 11 35\nkey alt+L\nkey Enter\nkey Esc\n",
+              {"WAND OST/1"}, 1},
+         }) {
+        SCOPED_TRACE(c.what);
+        if (!c.walls.empty()) {
+            ASSERT_EQ(create_pair(kPairs, ComponentKind::walls), 0);
+            for (const char* name : c.walls) add_component(kPairs, ComponentKind::walls, name, KALO::type_bit(1));
+        }
+        const std::map<std::string, std::string> c_before = tree(pairs), d_before = tree(second_);
+        const fs::path screens = dir_ / "screens";
+        fs::remove_all(screens);
+        setenv("SKD_SNAPSHOTS", screens.c_str(), 1);
+        const Ran r = run_kmp(c.keys);
+        unsetenv("SKD_SNAPSHOTS");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("KMP.EXE beendet (Status 0)"), std::string::npos) << r.out;
+        EXPECT_EQ(kalon1_status(), "0\n");
+        // Before any reading here, which makes the lock file.
+        if (c.walls.empty()) {
+            EXPECT_EQ(tree(pairs), c_before);
+        }
+        EXPECT_EQ(tree(second_), d_before);
+        EXPECT_EQ(walls(kPairs), c.after);
+        if (!c.walls.empty()) {
+            expect_whole(pairs, kPairs);
+        }
+        for (const char* left : {"status.tmp", "window1.tmp", "window2.tmp"})
+            EXPECT_FALSE(fs::exists(fs::path(root_) / "SKELDAU" / "P1W" / left)) << left;
+        EXPECT_EQ(missing(), "");
+        // What KMP showed: the message each time, and at the end the drive
+        // line of C: over the list as it was (empty on the fresh
+        // installation; the wall not erased on C:).
+        std::vector<std::string> helps;
+        for (const fs::directory_entry& e : fs::directory_iterator(screens)) {
+            if (!e.path().filename().string().starts_with("help-")) continue;
+            // The lines without the blanks that fill them to the window's width.
+            std::string text;
+            std::istringstream in(slurp(e.path()));
+            for (std::string line; std::getline(in, line);) text += std::string(text_trim_right(line)) + "\n";
+            helps.push_back(text);
+        }
+        EXPECT_EQ(helps, std::vector<std::string>(c.messages, kNoPair));
+        const std::vector<std::string> shown = screens_of(screens);
+        ASSERT_FALSE(shown.empty());
+        const std::string& last = shown.back();
+        EXPECT_NE(last.find("LAUFWERK :  C"), std::string::npos) << last;
+        EXPECT_EQ(last.find(" WAND NORD"), std::string::npos) << last;
+        EXPECT_EQ(last.find(" WAND OST") != std::string::npos, !c.walls.empty()) << last;
+    }
 }
 
 }  // namespace

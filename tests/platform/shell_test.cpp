@@ -139,6 +139,34 @@ TEST(HeadlessShell, HelpBoxAnswersFromTheScriptAndIsRecorded) {
     EXPECT_FALSE(ev[3].defaulted);
 }
 
+// With a snapshot folder, every help box leaves its lines there, counted
+// on their own; a folder that cannot be made stops them with one message.
+TEST(HeadlessShell, HelpBoxesAreWrittenBesideTheSnapshots) {
+    const auto dir = testfiles::test_folder("help-snapshots");
+    HeadlessShell sh;
+    sh.set_snapshot_folder(dir / "bilder");
+    HelpBoxRequest r;
+    r.lines = {"Auf diesem Laufwerk gibt es keine Datenbank.", ""};
+    sh.help_box(r);
+    r.lines = {"Zweite"};
+    sh.help_box(r);
+    EXPECT_EQ(testfiles::slurp(dir / "bilder" / "help-001.txt"), "Auf diesem Laufwerk gibt es keine Datenbank.\n\n");
+    EXPECT_EQ(testfiles::slurp(dir / "bilder" / "help-002.txt"), "Zweite\n");
+    // A new folder counts from 001 again.
+    sh.set_snapshot_folder(dir / "neu");
+    sh.help_box(r);
+    EXPECT_TRUE(std::filesystem::exists(dir / "neu" / "help-001.txt"));
+
+    testfiles::spit(dir / "datei", "x");
+    sh.set_snapshot_folder(dir / "datei" / "bilder");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(sh.help_box(r), help_box_button);
+    EXPECT_EQ(sh.help_box(r), help_box_button);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Die Bildschirmbilder können nicht in den Ordner \"" + (dir / "datei" / "bilder").string() +
+                  "\" geschrieben werden; es werden keine weiteren geschrieben.\n");
+}
+
 // A logic that notes the controls it is given: control 9 keeps the dialog
 // open, 5 opens dialog 501 on top (which ends at once), 3 ends it with 30,
 // 2 with 20.

@@ -347,6 +347,30 @@ TEST_F(ComponentDatabase, ListLookUpAndDuplicates) {
     EXPECT_EQ(data(), dt);
 }
 
+// KALON1's store sets no bound on the entries of a pair: the 1,001st is
+// stored and read like any other (KMP's table then shows the first 1,000).
+TEST_F(ComponentDatabase, TheStoreTakesAnEntryPastAThousand) {
+    fill_row(1, "", 0);
+    Bytes ix = header(1000);
+    for (int32_t e = 1; e <= 1000; ++e) {
+        Bytes r = index_bytes(1, 1);
+        put_s(r, 8, "E" + std::to_string(e), 23);
+        ix.insert(ix.end(), r.begin(), r.end());
+    }
+    lay(ix, {});
+    fill_row(2, "WAND 1001", 2);
+    ASSERT_EQ(append_component(kFolder, kWalls, 2), 0);
+    std::vector<ComponentIndexFile> list;
+    ASSERT_EQ(list_entries(kFolder, kWalls, list), 0);
+    ASSERT_EQ(list.size(), 1001u);
+    ComponentEntry entry;
+    ASSERT_EQ(read_component(kFolder, kWalls, 1001, entry), 0);
+    EXPECT_EQ(entry.index.name, Text<23>("WAND 1001"));
+    EXPECT_EQ(entry.index.first, 1);
+    EXPECT_EQ(entry.layers.size(), 2u);
+    EXPECT_EQ(check_pair(PairBytes{index(), data()}), 0);
+}
+
 TEST_F(ComponentDatabase, DeleteCompactsBothFiles) {
     three();
     const Bytes a = index_bytes(1, 1), c3 = index_bytes(3, 4);

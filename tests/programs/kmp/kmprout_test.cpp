@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 
 #include "kmp_fixture.h"
 #include "programs/kmp/kmp.h"
 #include "programs/kmp/kmpbox.h"
 #include "programs/thermal/rules.h"
+#include "programs/thermal_screen/klnpom.h"
 
 namespace kmp_test {
 namespace {
@@ -124,6 +126,33 @@ TEST_F(Table, ALookUpStartsFromNone) {
     EXPECT_EQ(record, 3);
     EXPECT_EQ(Kmpsuch(Text<23>("Z"), "C:\\SKELDAU\\P14\\KLNW1.$$$", record), 0);
     EXPECT_EQ(record, 0);
+}
+
+// Every message of KMP's help source is shown whole: each of its lines
+// fits the width of its window, none is cut.
+TEST_F(Table, EveryMessageIsShownWhole) {
+    const std::string src = testfiles::slurp(fs::path(SKD_FIXTURES) / ".." / ".." / "data" / "help" / "kmp.hlt");
+    std::vector<std::pair<int32_t, std::vector<std::string>>> entries;
+    std::istringstream in(src);
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("#")) continue;
+        if (line.starts_with("@")) {
+            entries.push_back({std::atoi(line.c_str() + 1), {}});
+        } else if (!entries.empty() && !line.empty()) {
+            entries.back().second.emplace_back(text_trim_right(line));
+        }
+    }
+    ASSERT_FALSE(entries.empty());
+    for (const auto& [n, lines] : entries) {
+        shown_.clear();
+        Kpmeld(-n);
+        ASSERT_EQ(shown_.size(), 1u) << n;
+        std::vector<std::string> got;
+        for (const std::string& l : shown_[0].lines) got.push_back(dos_to_utf8(text_trim_right(l)));
+        while (!got.empty() && got.back().empty()) got.pop_back();
+        EXPECT_EQ(got, lines) << n;
+    }
+    expect_nothing_missing();
 }
 
 TEST(KmpFolders, PairFolderAndPathByDrive) {
