@@ -381,10 +381,15 @@ void Ldatena(int32_t& status) {
 }
 
 void release_taken_lock() {
+    release_handed_locks();
     if (posfiles.lock_number == 0) return;
     const int32_t number = posfiles.lock_number;
     posfiles.lock_number = 0;
     UnLockPosition(number, posfiles.lock_folder.trimmed());
+}
+
+void keep_taken_lock_across_chain() {
+    keep_lock_across_chain(posfiles.lock_number, posfiles.lock_folder.trimmed());
 }
 
 void Sdatena(int32_t& status) {
