@@ -2113,6 +2113,25 @@ TEST_F(Staybar1Chain, ASourceOutOfDateIsCalculatedFirstAndTheChainComesBack) {
     EXPECT_EQ(missing(), "");
 }
 
+// A's calculation fails after B chained away to it: A exports no values,
+// the chain still comes back, and B, whose bound load now has no value,
+// fails too instead of being calculated with a stale one. The chain ends
+// there, with no lock and no chain file left.
+TEST_F(Staybar1Chain, ASourceThatFailsLetsTheChainComeBackToAFailure) {
+    bind(kB016, kA016, 0.5);
+    setenv("SKD_MODUL_SB", "exit3", 1);
+    const Ran r = start_b("box yes\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(mark(1), "0");
+    EXPECT_EQ(mark(2), "0");
+    const std::string listing = slurp(plan() / "dat0002.003");
+    // Block 1095: the bound load has no value (the listing is in the DOS code page).
+    EXPECT_NE(listing.find("\r\n95  Eine "), std::string::npos) << listing;
+    EXPECT_EQ(results(2), "");
+    EXPECT_EQ(chain_leftovers(), "");
+    EXPECT_EQ(missing(), "");
+}
+
 // "No": B ends at once with 0, its lock given back, nothing of a chain
 // written and A left as it was.
 TEST_F(Staybar1Chain, NoEndsTheRunWithTheLockGivenBack) {
