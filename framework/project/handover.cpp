@@ -157,7 +157,8 @@ void take_lock(int32_t unit, int32_t number) {
         if (h.endmsk) h.endmsk();
         if (h.chain) h.chain("STAPEL");
         // A take-over that was refused never ends as a success, though the
-        // batch program goes on.
+        // batch program goes on; no lock of a chain stays with it.
+        release_taken_lock();
         program_exit(kExitFailure);
     }
     std::string cause;

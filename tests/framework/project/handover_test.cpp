@@ -383,11 +383,13 @@ TEST_F(HandoverTest, TakenLockIsGivenBackOnce) {
         EXPECT_EQ(omni_.count("UnLockPosition"), answer == omni_io_error ? 2u : 1u);
     }
 
-    // Another user's lock is not this run's.
+    // Another user's lock is not this run's; the locks a chain handed to
+    // this run go back with the refused take-over.
     omni_.clear();
     omni_.push_result("LockPosition", omni_locked_by_other);
     handover_hooks().chain = [](std::string_view) {};
     EXPECT_TRUE(ends([&] { handover_read(7, compos); }));
+    EXPECT_EQ(omni_.count("release_handed_locks"), 1u);
     release_taken_lock();
     EXPECT_EQ(omni_.count("UnLockPosition"), 0u);
 }
