@@ -157,7 +157,8 @@ void take_lock(int32_t unit, int32_t number) {
         if (h.endmsk) h.endmsk();
         if (h.chain) h.chain("STAPEL");
         // A take-over that was refused never ends as a success, though the
-        // batch program goes on.
+        // batch program goes on; no lock of a chain stays with it.
+        release_taken_lock();
         program_exit(kExitFailure);
     }
     std::string cause;
@@ -381,10 +382,15 @@ void Ldatena(int32_t& status) {
 }
 
 void release_taken_lock() {
+    release_handed_locks();
     if (posfiles.lock_number == 0) return;
     const int32_t number = posfiles.lock_number;
     posfiles.lock_number = 0;
     UnLockPosition(number, posfiles.lock_folder.trimmed());
+}
+
+void keep_taken_lock_across_chain() {
+    keep_lock_across_chain(posfiles.lock_number, posfiles.lock_folder.trimmed());
 }
 
 void Sdatena(int32_t& status) {

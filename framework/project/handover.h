@@ -86,7 +86,17 @@ void Sdatena(int32_t& status);
 // Gives back the position lock that this run took in Pllir and has not
 // handed back; nothing when it holds none. The lock is noted only as taken
 // by this run, so another holder's lock is never touched.
+// The locks that the program which chained to this run handed it (see
+// keep_taken_lock_across_chain) are given back with it.
 void release_taken_lock();
+
+// For a chain that runs away to another position and is to come back: the
+// program that the next chain starts takes over the lock this run took and
+// those this run was handed, so that no other user takes the position
+// meanwhile. The chain back hands them on again; the run that takes the
+// position over again holds its lock as its own. A failure end before the
+// chain still gives them back.
+void keep_taken_lock_across_chain();
 
 // What the hand-over needs of other units; each has a default.
 struct HandoverHooks {

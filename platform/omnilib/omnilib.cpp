@@ -52,6 +52,12 @@ int32_t UnLockPosition(int32_t plan, std::string_view plan_folder) {
     return omnilib().unlock_position(plan, plan_folder);
 }
 
+int32_t keep_lock_across_chain(int32_t plan, std::string_view plan_folder) {
+    return omnilib().keep_lock_across_chain(plan, plan_folder);
+}
+
+void release_handed_locks() { omnilib().release_handed_locks(); }
+
 void Message_LockPosition(WindowHandle frame) { omnilib().message_lock_position(frame); }
 
 void get_name(Text<50>& name) { name.assign(omnilib().get_name()); }

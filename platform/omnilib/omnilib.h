@@ -67,6 +67,20 @@ public:
     virtual int32_t lock_position(int32_t plan, std::string_view user, std::string_view plan_folder) = 0;
     virtual int32_t unlock_position(int32_t plan, std::string_view plan_folder) = 0;
     virtual void message_lock_position(WindowHandle frame) = 0;
+    // A chain that runs away and comes back: the next program this process
+    // chains to (run_next_program, run_next_windows_program) takes over the
+    // lock of position plan (0: none of its own) and every lock that this
+    // process was handed by the program that chained to it, as the holder in
+    // this process's place. Only a lock this process holds, of its user, is
+    // handed on. omni_bad_argument for a position or folder that cannot be
+    // named.
+    virtual int32_t keep_lock_across_chain(int32_t plan, std::string_view plan_folder) {
+        (void)plan;
+        (void)plan_folder;
+        return omni_ok;
+    }
+    // Gives back the locks this process was handed and still holds.
+    virtual void release_handed_locks() {}
     // The user name, trimmed (the wrapper pads it to 50).
     virtual std::string get_name() = 0;
 
@@ -128,6 +142,10 @@ int32_t Aktualisieren_SkeldauRZManager();
 int32_t IsPositionLocked(int32_t plan, int32_t& locked, std::string_view plan_folder);
 int32_t LockPosition(int32_t plan, std::string_view user, std::string_view plan_folder);
 int32_t UnLockPosition(int32_t plan, std::string_view plan_folder);
+// Our own: the chain's lock hand-on (Omnilib::keep_lock_across_chain,
+// release_handed_locks).
+int32_t keep_lock_across_chain(int32_t plan, std::string_view plan_folder);
+void release_handed_locks();
 void Message_LockPosition(WindowHandle frame);
 void get_name(Text<50>& name);
 int32_t Is_Projekt_Schreibgeschuzt(std::string_view plan_file);

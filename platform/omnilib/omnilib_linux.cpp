@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 
 namespace {
@@ -45,6 +46,10 @@ std::string lower_ascii(std::string_view s) {
 bool plain_program_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == '+';
 }
+
+// The environment variable that names the locks a chained program is
+// handed.
+constexpr const char* kChainLocks = "SKD_CHAIN_LOCKS";
 
 std::string env_or_empty(const char* name) {
     const char* v = std::getenv(name);
@@ -453,6 +458,22 @@ void LinuxOmnilib::release_instance_lock() {
 }
 
 int32_t LinuxOmnilib::start(std::string_view command, bool wait) {
+    // Kept locks go with this start or with none. A chained program learns
+    // of the locks it is handed, and of none else.
+    std::vector<ChainLock> handed;
+    if (!wait) {
+        handed_in();
+        if (std::exchange(keep_, false)) handed = handed_on();
+        kept_.clear();
+        std::string list;
+        for (const ChainLock& l : handed) {
+            char digits[8];
+            std::snprintf(digits, sizeof digits, "%04d", static_cast<int>(l.plan));
+            list += digits + l.folder + "|";
+        }
+        if (handed.empty()) ::unsetenv(kChainLocks);
+        else ::setenv(kChainLocks, list.c_str(), 1);
+    }
     std::string why;
     const auto pc = parse_program_command(command, &why);
     const std::string shown = shell_text(pc ? std::string_view(pc->word) : omni_text(command));
@@ -474,6 +495,7 @@ int32_t LinuxOmnilib::start(std::string_view command, bool wait) {
     if (!wait) release_instance_lock();
     pid_t pid = -1;
     const int rc = spawn_program(exe.string(), std::move(argv_store), !wait, pid);
+    if (rc == 0 && !handed.empty()) hand_on(pid, handed);
     if (rc != 0) {
         shell().message_box("Programmstart",
                             "Das Programm \"" + shown + "\" konnte nicht gestartet werden (" + std::strerror(rc) + ").",
@@ -573,6 +595,69 @@ int32_t LinuxOmnilib::unlock_position(int32_t plan, std::string_view plan_folder
     if (!c.holders.empty()) return replace_lock(*p, c.text()) ? omni_ok : omni_io_error;
     if (const int e = p->folder.unlink(p->name); e != 0 && e != ENOENT) return omni_io_error;
     return omni_ok;
+}
+
+const std::vector<LinuxOmnilib::ChainLock>& LinuxOmnilib::handed_in() {
+    if (handed_in_) return *handed_in_;
+    handed_in_.emplace();
+    const std::string list = env_or_empty(kChainLocks);
+    std::string_view rest = list;
+    while (!rest.empty()) {
+        const std::size_t bar = rest.find('|');
+        const std::string_view entry = rest.substr(0, bar);
+        rest.remove_prefix(bar == std::string_view::npos ? rest.size() : bar + 1);
+        ChainLock l;
+        const auto r = std::from_chars(entry.data(), entry.data() + std::min<std::size_t>(entry.size(), 4), l.plan);
+        if (entry.size() <= 4 || r.ec != std::errc() || r.ptr != entry.data() + 4 || l.plan < 1) continue;
+        l.folder = std::string(entry.substr(4));
+        if (std::find(handed_in_->begin(), handed_in_->end(), l) == handed_in_->end()) handed_in_->push_back(l);
+    }
+    return *handed_in_;
+}
+
+std::vector<LinuxOmnilib::ChainLock> LinuxOmnilib::handed_on() const {
+    std::vector<ChainLock> all = kept_;
+    for (const ChainLock& l : handed_in_.value_or(std::vector<ChainLock>{})) {
+        if (std::find(all.begin(), all.end(), l) == all.end()) all.push_back(l);
+    }
+    return all;
+}
+
+int32_t LinuxOmnilib::keep_lock_across_chain(int32_t plan, std::string_view plan_folder) {
+    if (plan != 0) {
+        const std::string folder(omni_text(plan_folder));
+        if (plan < 1 || !lock_file_name(plan) || folder.empty() || folder.find('|') != std::string::npos)
+            return omni_bad_argument;
+        const ChainLock l{plan, folder};
+        if (std::find(kept_.begin(), kept_.end(), l) == kept_.end()) kept_.push_back(l);
+    }
+    keep_ = true;
+    return omni_ok;
+}
+
+void LinuxOmnilib::hand_on(pid_t child, const std::vector<ChainLock>& locks) {
+    const auto start = process_start(child);
+    if (!start) return;
+    const std::string heir = this_host() + " " + std::to_string(child) + " " + std::to_string(*start);
+    const std::string me = own_holder();
+    for (const ChainLock& l : locks) {
+        auto p = lock_place(l.plan, l.folder);
+        HeldLockFile held;
+        if (!p || !hold_lock_file(*p, held) || held.gone) continue;
+        LockContent c;
+        if (read_lock_fd(held.fd.get(), c) != LockRead::named) continue;
+        if (!c.holds(me) || !same_user(c.user, get_name())) continue;
+        std::erase(c.holders, me);
+        if (!c.holds(heir)) c.holders.push_back(heir);
+        c.drop_ended();
+        // A program that ended at once leaves nobody to hold the lock.
+        if (c.holders.empty()) p->folder.unlink(p->name);
+        else replace_lock(*p, c.text());
+    }
+}
+
+void LinuxOmnilib::release_handed_locks() {
+    for (const ChainLock& l : handed_in()) unlock_position(l.plan, l.folder);
 }
 
 void LinuxOmnilib::message_lock_position(WindowHandle) {

@@ -41,6 +41,17 @@
 //   holds. A release by a process that is no holder, or whose user is not
 //   the lock's, changes nothing (omni_not_held), nor does the release of a
 //   lock that is gone (omni_ok).
+// - A chain that runs away and comes back keeps its lock: after
+//   keep_lock_across_chain the next program this process chains to is made
+//   the holder of the kept lock in this process's place, once it has
+//   started, so the lock never rests on an ended process meanwhile. That
+//   program finds the locks it was handed in its environment
+//   (SKD_CHAIN_LOCKS: for each lock its 4-digit number, its plan folder and
+//   "|"), hands them on in turn when it keeps a lock across its own chain,
+//   and gives them back with release_handed_locks; a chain that keeps
+//   nothing tells the started program of no lock. A lock the started
+//   program cannot be made holder of (it ended already, /proc does not tell
+//   its start) stays with this process.
 // Joining and releasing change the file under an exclusive flock on it and
 // replace it by a rename (or remove it); the user name in it changes only
 // when a left-over lock is taken, and a reader without the flock sees the
@@ -137,6 +148,8 @@ public:
     int32_t lock_position(int32_t plan, std::string_view user, std::string_view plan_folder) override;
     int32_t unlock_position(int32_t plan, std::string_view plan_folder) override;
     void message_lock_position(WindowHandle frame) override;
+    int32_t keep_lock_across_chain(int32_t plan, std::string_view plan_folder) override;
+    void release_handed_locks() override;
     std::string get_name() override;
     int32_t is_projekt_schreibgeschuzt(std::string_view plan_file) override;
     void error_message_openan(std::string_view path, int32_t iostat) override;
@@ -159,6 +172,19 @@ private:
     // Resolves and starts a command; wait: wait for the end (kernel).
     int32_t start(std::string_view command, bool wait);
 
+    struct ChainLock {
+        int32_t plan = 0;
+        std::string folder;  // DOS path
+        bool operator==(const ChainLock&) const = default;
+    };
+    // The locks the caller handed this process (read once).
+    const std::vector<ChainLock>& handed_in();
+    // The locks that the next chained start hands on.
+    std::vector<ChainLock> handed_on() const;
+    // Makes the started process the holder of the locks in this process's
+    // place.
+    void hand_on(pid_t child, const std::vector<ChainLock>& locks);
+
     std::filesystem::path program_folder_;
     std::string user_name_;
     std::filesystem::path config_folder_;
@@ -166,4 +192,7 @@ private:
     std::string program_name_;
     int instance_fd_ = -1;
     pid_t last_started_ = -1;
+    std::optional<std::vector<ChainLock>> handed_in_;
+    std::vector<ChainLock> kept_;
+    bool keep_ = false;  // the next chained start hands locks on
 };

@@ -72,6 +72,12 @@ int32_t RecordingOmnilib::unlock_position(int32_t plan, std::string_view plan_fo
     return record("UnLockPosition", {num(plan), txt(plan_folder)});
 }
 
+int32_t RecordingOmnilib::keep_lock_across_chain(int32_t plan, std::string_view plan_folder) {
+    return record("keep_lock_across_chain", {num(plan), txt(plan_folder)});
+}
+
+void RecordingOmnilib::release_handed_locks() { record("release_handed_locks", {}); }
+
 void RecordingOmnilib::message_lock_position(WindowHandle frame) { record("Message_LockPosition", {num(frame)}); }
 
 std::string RecordingOmnilib::get_name() {

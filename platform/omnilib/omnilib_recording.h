@@ -53,6 +53,8 @@ public:
     int32_t is_position_locked(int32_t plan, int32_t& locked, std::string_view plan_folder) override;
     int32_t lock_position(int32_t plan, std::string_view user, std::string_view plan_folder) override;
     int32_t unlock_position(int32_t plan, std::string_view plan_folder) override;
+    int32_t keep_lock_across_chain(int32_t plan, std::string_view plan_folder) override;
+    void release_handed_locks() override;
     void message_lock_position(WindowHandle frame) override;
     std::string get_name() override;
     int32_t is_projekt_schreibgeschuzt(std::string_view plan_file) override;

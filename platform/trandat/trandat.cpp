@@ -525,11 +525,25 @@ bool newer(const struct stat& a, const struct stat& b) {
     return a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
 }
 
+TrandatFaultHook& fault_hook() {
+    static TrandatFaultHook hook;
+    return hook;
+}
+
+// The status the fault hook answers for a call; 0 without a hook.
+int16_t fault(std::string_view call) {
+    const TrandatFaultHook& hook = fault_hook();
+    return hook ? hook(call) : st_ok;
+}
+
 }  // namespace
+
+void trandat_set_fault_hook(TrandatFaultHook hook) { fault_hook() = std::move(hook); }
 
 // --- export -----------------------------------------------------------------
 
 int16_t LoadAllocData(int32_t flag, int32_t supports, int32_t load_cases, LoadData& h) {
+    if (const int16_t f = fault("LoadAllocData"); f != st_ok) return f;
     h = LoadData{};
     if (supports < 1 || load_cases < 1) return st_index;
     if (supports > trandat_max_supports || load_cases > trandat_max_load_cases) return st_memory;
@@ -538,6 +552,7 @@ int16_t LoadAllocData(int32_t flag, int32_t supports, int32_t load_cases, LoadDa
 }
 
 int16_t LoadAllocReaction(int32_t support, int32_t load_case, int32_t count, LoadData& h) {
+    if (const int16_t f = fault("LoadAllocReaction"); f != st_ok) return f;
     if (!valid_support(h, support) || !valid_load(h, load_case) || count < 0) return st_index;
     if (count > trandat_max_reactions) return st_memory;
     const auto s = static_cast<std::size_t>(support);
@@ -548,6 +563,7 @@ int16_t LoadAllocReaction(int32_t support, int32_t load_case, int32_t count, Loa
 }
 
 int16_t LoadSetSupportName(int32_t support, std::string_view name, LoadData& h) {
+    if (const int16_t f = fault("LoadSetSupportName"); f != st_ok) return f;
     if (!valid_support(h, support)) return st_index;
     h.support_names[static_cast<std::size_t>(support)] = c_text(name, max_name);
     return st_ok;
@@ -555,6 +571,7 @@ int16_t LoadSetSupportName(int32_t support, std::string_view name, LoadData& h) 
 
 int16_t LoadSetReactionName(int32_t support, int32_t load_case, int32_t reaction, int32_t kind,
                             std::string_view name, LoadData& h) {
+    if (const int16_t f = fault("LoadSetReactionName"); f != st_ok) return f;
     LoadReaction* r = find_reaction(h, support, load_case, reaction);
     if (r == nullptr) return st_index;
     r->kind = kind;
@@ -563,6 +580,7 @@ int16_t LoadSetReactionName(int32_t support, int32_t load_case, int32_t reaction
 }
 
 int16_t LoadSetReactionValue(int32_t support, int32_t load_case, int32_t reaction, double value, LoadData& h) {
+    if (const int16_t f = fault("LoadSetReactionValue"); f != st_ok) return f;
     LoadReaction* r = find_reaction(h, support, load_case, reaction);
     if (r == nullptr) return st_index;
     r->value = value;
@@ -571,12 +589,14 @@ int16_t LoadSetReactionValue(int32_t support, int32_t load_case, int32_t reactio
 }
 
 int16_t LoadSetLoadName(int32_t load_case, std::string_view name, LoadData& h) {
+    if (const int16_t f = fault("LoadSetLoadName"); f != st_ok) return f;
     if (!valid_load(h, load_case)) return st_index;
     h.load_names[static_cast<std::size_t>(load_case)] = c_text(name, max_name);
     return st_ok;
 }
 
 int16_t LoadSerializeData(int32_t mode, std::string_view path, LoadData& h) {
+    if (const int16_t f = fault("LoadSerializeData"); f != st_ok) return f;
     if (mode != 0 && mode != 1) return st_index;
     const auto p = dos_file(path);
     if (mode == 0) {
@@ -625,6 +645,7 @@ int16_t LoadGetReactionValue(int32_t support, int32_t load_case, int32_t reactio
 }
 
 int16_t LoadFreeData(LoadData& h) {
+    fault("LoadFreeData");
     h = LoadData{};
     return st_ok;
 }

@@ -38,6 +38,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -137,6 +138,14 @@ int16_t Get_Program_Name(std::string_view program_code, std::span<char> name, st
 // The program folder in front of the file names ("C:\SKELDAU\P1\" until
 // set).
 void trandat_set_program_folder(std::string_view folder);
+
+// The seam for tests of callers: a routine that, while set, is asked at the
+// start of every export call (LoadAllocData to LoadSerializeData, and
+// LoadFreeData) with the call's name. A non-zero answer is that call's
+// status and the call does nothing else; LoadFreeData frees whatever it is
+// answered. An empty routine (the default) asks nothing.
+using TrandatFaultHook = std::function<int16_t(std::string_view call)>;
+void trandat_set_fault_hook(TrandatFaultHook hook);
 
 // Bind table. mode 1 reads the file and gives its count; mode 0 starts a new
 // table of count records (all cleared) to be written with

@@ -457,6 +457,8 @@ void Projkern(std::string_view target, std::string_view other, const Text<30>& p
     compos.project_path = Text<80>(folder);
     compos.project_path_len = static_cast<int32_t>(std::min<std::size_t>(folder.size(), 80));
     if (handover_write(unit_handover, compos, 0) != 0) fail("Error \"13\"", -4);
+    // The position stays locked while the chain runs away and back.
+    keep_taken_lock_across_chain();
     Endmsk();
     Chai30(next);
 }
@@ -476,6 +478,8 @@ void Projtest(Text<30>& program_name, const int32_t& mode) {
         if (!fsys::exists(own30)) return;
         if (CopyFileA(own30, kHandover, 0) == 0) fail("Error \"11\"", -4);
         if (fsys::unlink(own30) != 0) return;
+        // The caller's lock goes back with the chain.
+        keep_taken_lock_across_chain();
         Endmsk();
         Chai30(trimmed(program_name.view()));
     }

@@ -15,6 +15,8 @@
 // chain; the test removes it when it names this position and nothing is
 // left to do.
 //
+// A chain away to another position keeps this position locked, and the
+// chain back hands the caller's lock on to it (keep_taken_lock_across_chain).
 // A failure end reports its "Error "n"" (Projmsg mode 1), removes the
 // "Arb_LW" this run wrote, gives the position's lock back, cleans the
 // screen up, signals the project manager ("Error "16"" does not) and ends

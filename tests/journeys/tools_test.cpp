@@ -26,6 +26,7 @@
 
 #include "framework/project/install.h"
 #include "incl/kalo.h"
+#include "platform/omnilib/omnilib_linux.h"
 #include "platform/trandat/trandat.h"
 #include "platform/win/dospath.h"
 #include "programs/thermal/kdbase.h"
@@ -2002,7 +2003,7 @@ protected:
         setenv("SKD_MISSING", missing_.c_str(), 1);
     }
     void TearDown() override {
-        for (const char* v : {"SKD_SHELL", "SKD_MISSING", "SKD_SCRIPT_STAYBAR1"}) unsetenv(v);
+        for (const char* v : {"SKD_SHELL", "SKD_MISSING", "SKD_SCRIPT_STAYBAR1", "SKD_MODUL_SB"}) unsetenv(v);
         dos_clear_drives();
         ToolRun::TearDown();
     }
@@ -2087,7 +2088,21 @@ protected:
 // A's fresh reaction and is calculated with it.
 TEST_F(Staybar1Chain, ASourceOutOfDateIsCalculatedFirstAndTheChainComesBack) {
     bind(kB016, kA016, 0.5);
-    const Ran r = start_b("box yes\n");
+    // Each calculation takes 3 s. B's first run ends with the chain to A
+    // (the manager's start returns then); while A is calculated, B stays
+    // locked for anybody else.
+    setenv("SKD_MODUL_SB", "wait=3", 1);
+    spit(dir_ / "answers.txt", "box yes\n");
+    setenv("SKD_SCRIPT_STAYBAR1", (dir_ / "answers.txt").string().c_str(), 1);
+    const Ran r = rzman({"start", root_, "STAYBAR1.EXE", "RIEGEL B"});
+    {
+        LinuxOmnilib other;
+        other.set_user_name("jemand anders");
+        int32_t locked = 0;
+        EXPECT_EQ(other.is_position_locked(2, locked, "C:\\SKELDAU\\W1\\D1\\"), omni_ok);
+        EXPECT_EQ(locked, 1) << chain_leftovers();
+    }
+    wait_all();
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(mark(1), "1");
     EXPECT_EQ(mark(2), "1");
@@ -2099,6 +2114,25 @@ TEST_F(Staybar1Chain, ASourceOutOfDateIsCalculatedFirstAndTheChainComesBack) {
     EXPECT_NEAR(bound_value(kB016), 13.86, 1e-3);
     const std::string listing = slurp(plan() / "dat0002.003");
     EXPECT_NE(listing.find("6.930"), std::string::npos) << listing;
+    EXPECT_EQ(chain_leftovers(), "");
+    EXPECT_EQ(missing(), "");
+}
+
+// A's calculation fails after B chained away to it: A exports no values,
+// the chain still comes back, and B, whose bound load now has no value,
+// fails too instead of being calculated with a stale one. The chain ends
+// there, with no lock and no chain file left.
+TEST_F(Staybar1Chain, ASourceThatFailsLetsTheChainComeBackToAFailure) {
+    bind(kB016, kA016, 0.5);
+    setenv("SKD_MODUL_SB", "exit3", 1);
+    const Ran r = start_b("box yes\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(mark(1), "0");
+    EXPECT_EQ(mark(2), "0");
+    const std::string listing = slurp(plan() / "dat0002.003");
+    // Block 1095: the bound load has no value (the listing is in the DOS code page).
+    EXPECT_NE(listing.find("\r\n95  Eine "), std::string::npos) << listing;
+    EXPECT_EQ(results(2), "");
     EXPECT_EQ(chain_leftovers(), "");
     EXPECT_EQ(missing(), "");
 }

@@ -17,6 +17,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <spawn.h>
 #include <sstream>
@@ -62,6 +63,7 @@ protected:
         set_shell(&sh);
     }
     void TearDown() override {
+        unsetenv("SKD_CHAIN_LOCKS");
         set_shell(nullptr);
         set_omnilib(nullptr);
         dos_clear_drives();
@@ -281,6 +283,131 @@ TEST_F(OmnilibTest, ProcessesOfOneUserHoldTheLockTogether) {
     EXPECT_EQ(locked, 0);
     EXPECT_EQ(bert.lock_position(7, "bert", plan), omni_ok);
     EXPECT_EQ(lock_user_of(lock7), "bert");
+}
+
+// A started program that writes the locks it was told of to `told`, then
+// runs until it is ended.
+class ToldProgram {
+public:
+    explicit ToldProgram(pid_t pid, fs::path told) : pid_(pid), told_(std::move(told)) {}
+    ~ToldProgram() { end(); }
+    ToldProgram(const ToldProgram&) = delete;
+    ToldProgram& operator=(const ToldProgram&) = delete;
+    // What it was told; nullopt when it wrote nothing within 10 s.
+    std::optional<std::string> told() const {
+        for (int i = 0; i < 1000; ++i) {
+            if (fs::exists(told_)) return slurp(told_);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return std::nullopt;
+    }
+    void end() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        fs::remove(told_);
+    }
+
+private:
+    pid_t pid_;
+    fs::path told_;
+};
+
+TEST_F(OmnilibTest, AKeptLockGoesWithTheChainedProgramAndOnAlongTheChain) {
+    const fs::path folder = root / "SKELDAU" / "W7" / "D1";
+    const fs::path told = root / "told.txt";
+    const fs::path p = root / "bin" / "kalon2";
+    spit(p, "#!/bin/sh\nprintf '%s' \"$SKD_CHAIN_LOCKS\" > '" + told.string() + ".new'\nmv '" + told.string() +
+                ".new' '" + told.string() + "'\nexec sleep 60\n");
+    fs::permissions(p, fs::perms::owner_all);
+    const auto holders = [&](int32_t n) {
+        const std::string s = slurp(folder / ("lock000" + std::to_string(n) + ".lck"));
+        return s.substr(s.find('\n') + 1);
+    };
+    LinuxOmnilib bert;
+    bert.set_user_name("bert");
+    int32_t locked = -1;
+    const std::string entry7 = std::string("0007") + plan + "|";
+
+    // A start that keeps nothing tells the program of no lock; the lock
+    // stays with this process.
+    ASSERT_EQ(o.lock_position(7, "anna", plan), omni_ok);
+    const std::string mine = holders(7);
+    {
+        ASSERT_EQ(o.run_next_program("KALON2.EXE"), omni_ok);
+        ToldProgram prog(o.last_started(), told);
+        EXPECT_EQ(prog.told(), "");
+        EXPECT_EQ(holders(7), mine);
+    }
+
+    // Kept: the started program holds it in this process's place, another
+    // user is refused while it runs, and once it has ended the lock is left
+    // over.
+    ASSERT_EQ(o.keep_lock_across_chain(7, plan), omni_ok);
+    {
+        ASSERT_EQ(o.run_next_program("KALON2.EXE"), omni_ok);
+        ToldProgram prog(o.last_started(), told);
+        EXPECT_EQ(prog.told(), entry7);
+        EXPECT_NE(holders(7), mine);
+        EXPECT_NE(holders(7).find(" " + std::to_string(o.last_started()) + " "), std::string::npos) << holders(7);
+        EXPECT_EQ(lock_user_of(folder / "lock0007.lck"), "anna");
+        EXPECT_EQ(o.unlock_position(7, plan), omni_not_held);  // no longer this process's
+        EXPECT_EQ(bert.lock_position(7, "bert", plan), omni_locked_by_other);
+        prog.end();
+        EXPECT_EQ(bert.is_position_locked(7, locked, plan), omni_ok);
+        EXPECT_EQ(locked, 0);
+    }
+    // The keeping served that one start.
+    ASSERT_EQ(o.lock_position(7, "anna", plan), omni_ok);
+    {
+        ASSERT_EQ(o.run_next_program("KALON2.EXE"), omni_ok);
+        ToldProgram prog(o.last_started(), told);
+        EXPECT_EQ(prog.told(), "");
+        EXPECT_EQ(holders(7), mine);
+    }
+
+    // A program that was handed a lock hands it on when it keeps its own
+    // chain, and gives it back at its end otherwise.
+    ASSERT_EQ(setenv("SKD_CHAIN_LOCKS", entry7.c_str(), 1), 0);
+    {
+        LinuxOmnilib carrier;
+        carrier.set_program_folder(root / "bin");
+        carrier.set_user_name("anna");
+        ASSERT_EQ(carrier.keep_lock_across_chain(0, ""), omni_ok);
+        ASSERT_EQ(carrier.run_next_program("KALON2.EXE"), omni_ok);
+        ToldProgram prog(carrier.last_started(), told);
+        EXPECT_EQ(prog.told(), entry7);
+        EXPECT_NE(holders(7).find(" " + std::to_string(carrier.last_started()) + " "), std::string::npos);
+        EXPECT_EQ(bert.lock_position(7, "bert", plan), omni_locked_by_other);
+    }
+    ASSERT_EQ(o.lock_position(7, "anna", plan), omni_ok);
+    ASSERT_EQ(setenv("SKD_CHAIN_LOCKS", entry7.c_str(), 1), 0);
+    {
+        LinuxOmnilib carrier;
+        carrier.set_user_name("anna");
+        carrier.release_handed_locks();
+        EXPECT_FALSE(fs::exists(folder / "lock0007.lck"));
+    }
+
+    // Only a lock this process holds, of its user, is handed on.
+    ASSERT_EQ(bert.lock_position(7, "bert", plan), omni_ok);
+    const std::string berts = slurp(folder / "lock0007.lck");
+    ASSERT_EQ(o.keep_lock_across_chain(7, plan), omni_ok);
+    {
+        ASSERT_EQ(o.run_next_program("KALON2.EXE"), omni_ok);
+        ToldProgram prog(o.last_started(), told);
+        ASSERT_TRUE(prog.told());
+        EXPECT_EQ(slurp(folder / "lock0007.lck"), berts);
+    }
+    EXPECT_EQ(bert.unlock_position(7, plan), omni_ok);
+
+    // Positions and folders that cannot be named.
+    for (const auto& [n, f] : std::vector<std::pair<int32_t, std::string>>{
+             {-1, plan}, {10000, plan}, {7, ""}, {7, "C:\\SKELDAU\\W|7\\"}}) {
+        EXPECT_EQ(o.keep_lock_across_chain(n, f), omni_bad_argument) << n << " " << f;
+    }
+    unsetenv("SKD_CHAIN_LOCKS");
 }
 
 // Forks n processes that wait until all are made, then run race(k) and end

@@ -331,6 +331,21 @@ TEST_F(HandoverTest, TakeOverThatCannotLockSaysWhy) {
     }
 }
 
+// A chain away that is to come back keeps the lock this run took (and the
+// ones it was handed); after the hand-back only the handed ones are left.
+TEST_F(HandoverTest, AChainThatComesBackKeepsTheTakenLock) {
+    skd_pos.set(plan_locking, 1);
+    handover_write(7, sample(), 2);
+    handover_read(7, compos);
+    keep_taken_lock_across_chain();
+    handover_write(7, compos, 2);
+    keep_taken_lock_across_chain();
+    const auto kept = omni_.calls("keep_lock_across_chain");
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].args, (std::vector<std::string>{"12", "C:\\SKELDAU\\W1\\D1\\"}));
+    EXPECT_EQ(kept[1].args.at(0), "0");
+}
+
 // The lock this run took is given back once: by the hand-back, or by the
 // run's end after a failure or a release that failed; never when the run
 // took none.
@@ -339,6 +354,8 @@ TEST_F(HandoverTest, TakenLockIsGivenBackOnce) {
     handover_write(7, sample(), 2);
     release_taken_lock();  // none taken yet
     EXPECT_EQ(omni_.count("UnLockPosition"), 1u);  // only the hand-back's
+    // The locks a chain handed to this run go back with the run's end.
+    EXPECT_EQ(omni_.count("release_handed_locks"), 1u);
 
     omni_.clear();
     handover_read(7, compos);
@@ -366,11 +383,13 @@ TEST_F(HandoverTest, TakenLockIsGivenBackOnce) {
         EXPECT_EQ(omni_.count("UnLockPosition"), answer == omni_io_error ? 2u : 1u);
     }
 
-    // Another user's lock is not this run's.
+    // Another user's lock is not this run's; the locks a chain handed to
+    // this run go back with the refused take-over.
     omni_.clear();
     omni_.push_result("LockPosition", omni_locked_by_other);
     handover_hooks().chain = [](std::string_view) {};
     EXPECT_TRUE(ends([&] { handover_read(7, compos); }));
+    EXPECT_EQ(omni_.count("release_handed_locks"), 1u);
     release_taken_lock();
     EXPECT_EQ(omni_.count("UnLockPosition"), 0u);
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -20,6 +22,8 @@
 #include "framework/project/posfiles.h"
 #include "incl/compos.h"
 #include "incl/projtest.h"
+#include "framework/project/handover.h"
+#include "platform/omnilib/omnilib_linux.h"
 #include "platform/omnilib/omnilib_recording.h"
 #include "platform/qwin/headless_shell.h"
 #include "platform/qwin/shell.h"
@@ -96,6 +100,7 @@ protected:
         set_exit_hook({});
         set_shell(nullptr);
         set_omnilib(nullptr);
+        unsetenv("SKD_CHAIN_LOCKS");
         if (old_dir_.empty()) unsetenv("SKD_PROGRAM_DIR");
         else setenv("SKD_PROGRAM_DIR", old_dir_.c_str(), 1);
     }
@@ -246,6 +251,59 @@ TEST_F(ProjtestTest, AnUncalculatedSourceIsRunFirstAfterYes) {
     for (const auto& e : fs::directory_iterator(plan())) EXPECT_FALSE(fsys::is_temp_name(e.path().filename().string()));
 }
 
+TEST_F(ProjtestTest, TheChainAwayKeepsThePositionLockedAndAFailureEndGivesItBack) {
+    // The real locks, and a stand-in for A's program that runs until it is
+    // ended.
+    const fs::path bin = drive_.root() / "bin";
+    fs::create_directories(bin);
+    spit(bin / "staybar1", "#!/bin/sh\nexec sleep 60\n");
+    fs::permissions(bin / "staybar1", fs::perms::owner_all);
+    LinuxOmnilib omni;
+    omni.set_program_folder(bin);
+    omni.set_user_name("anna");
+    omni.set_runtime_folder(drive_.root() / "run");
+    set_omnilib(&omni);
+    LinuxOmnilib bert;
+    bert.set_user_name("bert");
+    const char* folder = "C:\\SKELDAU\\W7\\D1\\";
+    const fs::path lock = plan() / "lock0002.lck";
+    const auto take = [&] {
+        ASSERT_EQ(LockPosition(2, "anna", folder), omni_ok);
+        posfiles.lock_number = 2;
+        posfiles.lock_folder = Text<80>(folder);
+    };
+
+    bind(kB, {kA});
+    take();
+    shell_.push_box(box_yes);
+    EXPECT_EQ(run(0), 0);
+    const pid_t a = omni.last_started();
+    ASSERT_GT(a, 0);
+    // The end of this run leaves B locked for A's program: nobody else takes
+    // it while A runs.
+    release_taken_lock();
+    ASSERT_TRUE(fs::exists(lock));
+    const std::string content = slurp(lock);
+    EXPECT_EQ(content.substr(0, content.find('\n')), "anna");
+    EXPECT_NE(content.find(" " + std::to_string(a) + " "), std::string::npos) << content;
+    EXPECT_EQ(bert.lock_position(2, "bert", folder), omni_locked_by_other);
+    kill(a, SIGKILL);
+    waitpid(a, nullptr, 0);
+
+    // A failure end (A waits in a chain already) gives B's lock back.
+    fs::remove(work() / "Arb_LW");
+    fs::remove(plan() / "dat0001.030");
+    spit(plan() / "dat0001.031", "C:\\SKELDAU\\W7\\D1\\dat0005.001\r\nSTAYBAR1\r\n");
+    compos.number = 2;  // the chain had made A the current position
+    take();
+    shell_.push_box(box_yes);
+    const auto code = run(0);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_NE(*code, 0);
+    EXPECT_FALSE(fs::exists(lock));
+    EXPECT_EQ(omni.last_started(), a);  // nothing started
+}
+
 TEST_F(ProjtestTest, NoEndsWithTheLockGivenBackAndNothingWritten) {
     bind(kB, {kA});
     posfiles.lock_number = 2;
@@ -385,6 +443,8 @@ TEST_F(ProjtestTest, AfterTheRunTheChainGoesBackToTheCaller) {
     const auto starts = omni_.calls("Run_Next_Program");
     ASSERT_EQ(starts.size(), 1U);
     EXPECT_EQ(starts[0].args.at(0), "KALON1.EXE");
+    // The locks handed to this run go back with the chain.
+    EXPECT_EQ(omni_.count("keep_lock_across_chain"), 1U);
 
     // A caller path whose project is not a number ends with "Error "10"".
     spit(plan() / "dat0002.031", "C:\\SKELDAU\\WX\\D1\\dat0005.001\r\nKALON1.EXE\r\n");

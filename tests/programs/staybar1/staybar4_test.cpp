@@ -179,4 +179,53 @@ TEST_F(RunTest, AFailedExportIsShownWithItsStepAndComesBack) {
     set_shell(nullptr);
 }
 
+// Each Trandat call of the export that fails is one box with its step; the
+// step comes back, nothing is written and the data are freed on every path.
+TEST_F(RunTest, EachFailedTrandatCallOfTheExportIsShownWithItsStep) {
+    HeadlessShell shell;
+    set_shell(&shell);
+    write("ARB3", crlf({"V1       =   12.500", "V2       =   13.000", "Vw2      =    1.250"}));
+    const std::filesystem::path target = drive_.root() / "PLAN" / "dat0007.017";
+    std::vector<std::string> calls;
+    std::string failing;
+    struct Unhook {
+        ~Unhook() { trandat_set_fault_hook({}); }
+    } unhook;
+    trandat_set_fault_hook([&](std::string_view call) -> int16_t {
+        calls.emplace_back(call);
+        if (call != failing) return 0;
+        failing.clear();  // only its first call fails
+        return -1;
+    });
+
+    // The calls in their order.
+    EXPECT_EQ(Sbtrans(1), 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"LoadAllocData", "LoadAllocReaction", "LoadAllocReaction",
+                                               "LoadSetSupportName", "LoadSetReactionName", "LoadSetReactionValue",
+                                               "LoadSetReactionName", "LoadSetReactionValue", "LoadSetReactionName",
+                                               "LoadSetReactionValue", "LoadSetLoadName", "LoadSetLoadName",
+                                               "LoadSerializeData", "LoadFreeData"}));
+
+    const std::pair<const char*, int32_t> cases[] = {
+        {"LoadAllocData", 1},       {"LoadAllocReaction", 2},    {"LoadSetSupportName", 3}, {"LoadSetReactionName", 4},
+        {"LoadSetReactionValue", 5}, {"LoadSetLoadName", 6},     {"LoadSerializeData", 7},
+    };
+    for (const auto& [call, step] : cases) {
+        std::filesystem::remove(target);
+        calls.clear();
+        shell.clear_events();
+        failing = call;
+        EXPECT_EQ(Sbtrans(1), step) << call;
+        std::vector<std::string> boxes;
+        for (const ShellEvent& e : shell.events()) {
+            if (e.type == ShellEvent::Type::box) boxes.push_back(e.text.substr(0, e.text.find('"', 7) + 1));
+        }
+        EXPECT_EQ(boxes, std::vector<std::string>{"Error \"" + std::to_string(step) + "\""}) << call;
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back(), "LoadFreeData") << call;
+        EXPECT_FALSE(std::filesystem::exists(target)) << call;
+    }
+    set_shell(nullptr);
+}
+
 }  // namespace
