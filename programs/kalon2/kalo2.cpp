@@ -162,6 +162,21 @@ PlanTitles open_plan_record() {
     return r;
 }
 
+// The hand-over file must take the hand-back: one the user may not write is
+// found before the run's files replace the old ones and the plan is marked.
+void check_handover_writable() {
+    int32_t flag = 0;
+    Openan(kWorkUnit, flag, static_cast<int32_t>(kHandoverName.size()), kHandoverName, open_old, form_formatted,
+           access_sequential, 0, 4, 0);
+    const RecordFile* f = find_unit(kWorkUnit);
+    const bool writable = f != nullptr && !f->read_only();
+    Closan(kWorkUnit, flag);
+    if (!writable)
+        refuse(0, "KALON2: Die Übergabedatei arbi fehlt oder ist schreibgeschützt. Die Position " +
+                      dos_to_utf8(compos.name.trimmed()) +
+                      " wird nicht als berechnet markiert; ihre alten Dateien bleiben.");
+}
+
 void mark_calculated(PlanTitles r) {
     compos.file_flags.set_slice(3, 3, "1");
     const int32_t st = Plwr(compos.number, kPlanUnit, compos.file_flags, compos.ints, compos.reals, r.title1,
@@ -298,6 +313,7 @@ void Kalo2() {
     Lmgpma(1, 5, mode);
     run_files.listing_open = false;
     if (const int32_t st = close_unit(list_unit); st != 0) refuse_write("Die Liste " + listing_name, st);
+    check_handover_writable();
     const PlanTitles titles = open_plan_record();
     for (const std::string* f : {&run_files.form, &run_files.listing}) {
         if (const int e = fsys::rename(beside(*f), *f); e != 0)
@@ -319,7 +335,11 @@ void Kalo2() {
                                  kPlanPathIndex, p.project_path_len, p.project_path, p.position_path_len,
                                  p.position_path, p.line20);
         st != 0)
-        refuse_write("Die Übergabedatei arbi", st);
+        // Listing, ".300" file and mark are in place by now; only the hand-back
+        // is missing.
+        refuse(0, "KALON2: Die Übergabedatei arbi der Position " + dos_to_utf8(p.name.trimmed()) +
+                      " konnte nicht geschrieben werden (Status " + std::to_string(st) +
+                      "). Liste und Formblattdatensatz sind geschrieben, die Position ist als berechnet markiert.");
     Closan(kWorkUnit, flag);
 
     // 17: the chain, after the screen's clean-up so that no window is left

@@ -2316,3 +2316,39 @@ TEST_F(ToolRun, KmpsPrintListReachesTheEditorWithItsDrawings) {
 }
 
 }  // namespace
+
+namespace {
+
+// KALON2 on a hand-over file its user may not write (started again on the
+// "arbi" of an earlier run): the hand-back could not be written, so the run
+// stops before its files replace the old ones. It says so and ends as a
+// failure; the old listing and ".300" file stay, the position is not marked,
+// "arbi" is as it was, and no lock or file of the run is left.
+TEST_F(Kalon2Run, AHandOverTheUserMayNotWriteKeepsTheOldFiles) {
+    ASSERT_EQ(kalon2().status, 0);
+    spit(plan() / "dat0001.003", "alte Liste\r\n");
+    spit(plan() / "dat0001.300", "alt\r\n");
+    std::string plann = slurp(plan() / "PLANN");
+    plann[2] = '0';  // mark 3 cleared
+    spit(plan() / "PLANN", plann);
+    const std::string arbi = slurp(work() / "arbi");
+    const fs::perms before = fs::status(work() / "arbi").permissions();
+    fs::permissions(work() / "arbi", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    setenv("SKD_SHELL", "terminal", 1);
+    setenv("SKD_ROOT", root_.c_str(), 1);
+    const int status =
+        testfiles::run_unprivileged([this] { return run(fs::path(SKD_BUILD_DIR) / "bin" / "kalon2", {}).status; });
+    unsetenv("SKD_ROOT");
+    fs::permissions(work() / "arbi", before);
+    EXPECT_EQ(status, 1) << slurp(dir_ / "out") << slurp(dir_ / "err");
+    EXPECT_NE(slurp(dir_ / "err").find("arbi fehlt oder ist schreibgeschützt"), std::string::npos)
+        << slurp(dir_ / "err");
+    EXPECT_EQ(slurp(plan() / "dat0001.003"), "alte Liste\r\n");
+    EXPECT_EQ(slurp(plan() / "dat0001.300"), "alt\r\n");
+    EXPECT_EQ(slurp(plan() / "PLANN"), plann);
+    EXPECT_EQ(slurp(work() / "arbi"), arbi);
+    EXPECT_EQ(leftovers(), "");
+}
+
+}  // namespace
