@@ -306,7 +306,8 @@ void Kalo2() {
 
     // 14: the results.
     Kaloa(list_unit, status, kFormUnit);
-    if (status != 0) refuse_write("Die Ergebnisliste", status);
+    // The status is the first write that failed, on either file.
+    if (status != 0) refuse_write("Die Ergebnisliste oder der Formblattdatensatz", status);
     run_files.form_open = false;
     if (const int32_t st = close_unit(kFormUnit); st != 0) refuse_write("Der Formblattdatensatz", st);
     mode = 2;
