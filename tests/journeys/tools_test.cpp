@@ -2405,3 +2405,43 @@ TEST_F(Kalon2Run, AFullDiskDuringTheFormSheetFileKeepsTheOldFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// KALON2 started again on the "arbi" of an earlier run after the plan went
+// missing or lost the position's record: the position cannot be taken
+// over. The run says so and ends as a failure; the old listing and ".300"
+// file stay, no plan is made or changed, no lock or file of the run is left.
+TEST_F(Kalon2Run, APlanWithoutThePositionEndsTheRunUntouched) {
+    ASSERT_EQ(kalon2().status, 0);
+    setenv("SKD_SHELL", "terminal", 1);
+    setenv("SKD_ROOT", root_.c_str(), 1);
+    struct Case {
+        const char* what;
+        bool missing;  // no PLANN, else one shorter than a record
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no PLANN", true, "Kein Projekt vorhanden"},
+        {"a PLANN shorter than one record", false, "hat keine Positionen"},
+    };
+    for (const Case& c : cases) {
+        const std::string plann = old_files();
+        const std::string left = c.missing ? std::string() : plann.substr(0, 399);
+        if (c.missing) {
+            fs::remove(plan() / "PLANN");
+        } else {
+            spit(plan() / "PLANN", left);
+        }
+        const Ran r = run(fs::path(SKD_BUILD_DIR) / "bin" / "kalon2", {});
+        EXPECT_EQ(r.status, 1) << c.what << ": " << r.out << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(fs::exists(plan() / "PLANN"), !c.missing) << c.what;
+        EXPECT_EQ(slurp(plan() / "PLANN"), left) << c.what;
+        spit(plan() / "PLANN", plann);
+        expect_old_files(plann, c.what);
+    }
+    unsetenv("SKD_ROOT");
+}
+
+}  // namespace
