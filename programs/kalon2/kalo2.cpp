@@ -165,7 +165,7 @@ PlanTitles open_plan_record() {
 // The hand-over file must take the hand-back: one the user may not write is
 // found before the run's files replace the old ones and the plan is marked.
 void check_handover_writable() {
-    int32_t flag = 0;
+    int32_t flag = open_quiet;  // a missing file gets this run's message and clean-up
     Openan(kWorkUnit, flag, static_cast<int32_t>(kHandoverName.size()), kHandoverName, open_old, form_formatted,
            access_sequential, 0, 4, 0);
     const RecordFile* f = find_unit(kWorkUnit);
