@@ -1,6 +1,7 @@
 #include "programs/kalon2/kalo2.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -256,6 +257,10 @@ void Kalo2() {
                       "der Übergabe wäre länger als 70 Zeichen.");
     const std::string listing_name(p.names14[0].view().substr(0, 11));
     run_files.listing = full_name(kPlanPathIndex, listing_name);
+    // A run that the file layer ends before the files replace the old ones
+    // (a drawing file that cannot be opened) takes its files with it.
+    static const bool at_exit = std::atexit([] { run_files.discard(); }) == 0;
+    (void)at_exit;
 
     // 3: the work file of this position only: the old one goes first, so a
     // failed fetch can never leave another position's data behind.

@@ -2445,3 +2445,24 @@ TEST_F(Kalon2Run, APlanWithoutThePositionEndsTheRunUntouched) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drawing file of the listing that cannot be made (its name taken by a
+// folder) ends the run in the middle of the listing: the message, a
+// failure, the old listing and ".300" file, no mark, and nothing of the run
+// left beside them.
+TEST_F(Kalon2Run, ADrawingThatCannotBeMadeEndsTheRunUntouched) {
+    ASSERT_EQ(kalon2().status, 0);
+    const std::string plann = old_files();
+    fs::remove(plan() / "dat0001.101");
+    fs::create_directory(plan() / "dat0001.101");
+    setenv("SKD_SHELL", "terminal", 1);
+    const Ran r = kalon2();
+    fs::remove(plan() / "dat0001.101");
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("dat0001.101"), std::string::npos) << r.err;
+    expect_old_files(plann);
+}
+
+}  // namespace
