@@ -225,7 +225,10 @@ int32_t handover_write(const int32_t& unit, const COMPOS& p, const int32_t& path
     return st;
 }
 
-void handover_read(const int32_t& unit, COMPOS& p) {
+// Reads the hand-over file into p. take_over: this run takes the position
+// over (with locking on, the plan folder entry and the lock; the print
+// settings of line 2); otherwise only p changes.
+static void read_handover(const int32_t& unit, COMPOS& p, bool take_over) {
     open_handover(unit);
     RecordFile* f = find_unit(unit);
     if (f == nullptr) unreadable(unit, iostat::unit_not_open);
@@ -292,7 +295,7 @@ void handover_read(const int32_t& unit, COMPOS& p) {
 
     p.project_path_len = static_cast<int32_t>(project.len_trim());
     p.project_path = project;
-    if (skd_pos.on(plan_locking)) {
+    if (take_over && skd_pos.on(plan_locking)) {
         Pfads(2, p.project_path_len, p.project_path);
         take_lock(unit, p.number);
     }
@@ -301,11 +304,15 @@ void handover_read(const int32_t& unit, COMPOS& p) {
     int32_t flag = 0;
     Closan(unit, flag);
 
-    if (p.ints[1] == 1) {
+    if (take_over && p.ints[1] == 1) {
         comdru.param[27] = 1;
         comdru.param[30] = 1;
     }
 }
+
+void handover_read(const int32_t& unit, COMPOS& p) { read_handover(unit, p, true); }
+
+void handover_read_copy(const int32_t& unit, COMPOS& p) { read_handover(unit, p, false); }
 
 int32_t Plsir(const int32_t& unit, const Text<16>& name, const int32_t& number, const int32_t& handed_on,
               const Text<20>& file_flags, const std::array<int16_t, 15>& ints, const std::array<float, 15>& reals,

@@ -72,6 +72,11 @@ void Pllir(const int32_t& unit, Text<16>& name, int32_t& number, int32_t& handed
 // The same on a position state (every field of the hand-over).
 int32_t handover_write(const int32_t& unit, const COMPOS& p, const int32_t& path_index);
 void handover_read(const int32_t& unit, COMPOS& p);
+// The same into a copy of the hand-over's fields, for a program that has
+// taken its position over already: no lock, no path-table entry and no
+// print setting changes; a file that cannot be read ends the program as
+// above.
+void handover_read_copy(const int32_t& unit, COMPOS& p);
 
 // Fetches data file 001 of the current position into the work file "arb1"
 // (with locking on the position name is shown first). status: 0, or

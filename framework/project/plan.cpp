@@ -311,13 +311,26 @@ int32_t Plnlan(const int32_t& name_length, std::string_view name) {
 
 void Plnfrx() { free_table(); }
 
+namespace {
+
+// The records of the plan file open on f; a direct write past them would
+// lengthen the plan by positions it never had.
+int32_t records_on(const RecordFile& f) {
+    if (f.path().empty()) return SKD_POS::kPositions;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(f.path(), ec);
+    return ec ? 0 : records_of(static_cast<int64_t>(size));
+}
+
+}  // namespace
+
 int32_t Plwr(const int32_t& n, const int32_t& unit, const Text<20>& file_flags,
              const std::array<int16_t, 15>& ints, const std::array<float, 15>& reals, Text<50>& title1,
              Text<50>& title2, const Text<34>& text34, const Text<16>& name, const Text<5>& type) {
     const bool in_memory = skd_pos.on(plan_loaded) && skd_pos.on(plan_slot1);
     RecordFile* f = find_unit(unit);
     if (n < 1 || (in_memory && n > static_cast<int32_t>(skd_pos.table.size())) ||
-        (!in_memory && (f == nullptr || n > SKD_POS::kPositions)))
+        (!in_memory && (f == nullptr || n > SKD_POS::kPositions || n > records_on(*f))))
         return iostat::bad_record_number;
 
     std::optional<FileLock> lock;

@@ -1,6 +1,7 @@
 #include "programs/kalon2/kalo2.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -162,6 +163,21 @@ PlanTitles open_plan_record() {
     return r;
 }
 
+// The hand-over file must take the hand-back: one the user may not write is
+// found before the run's files replace the old ones and the plan is marked.
+void check_handover_writable() {
+    int32_t flag = open_quiet;  // a missing file gets this run's message and clean-up
+    Openan(kWorkUnit, flag, static_cast<int32_t>(kHandoverName.size()), kHandoverName, open_old, form_formatted,
+           access_sequential, 0, 4, 0);
+    const RecordFile* f = find_unit(kWorkUnit);
+    const bool writable = f != nullptr && !f->read_only();
+    Closan(kWorkUnit, flag);
+    if (!writable)
+        refuse(0, "KALON2: Die Übergabedatei arbi fehlt oder ist schreibgeschützt. Die Position " +
+                      dos_to_utf8(compos.name.trimmed()) +
+                      " wird nicht als berechnet markiert; ihre alten Dateien bleiben.");
+}
+
 void mark_calculated(PlanTitles r) {
     compos.file_flags.set_slice(3, 3, "1");
     const int32_t st = Plwr(compos.number, kPlanUnit, compos.file_flags, compos.ints, compos.reals, r.title1,
@@ -241,6 +257,10 @@ void Kalo2() {
                       "der Übergabe wäre länger als 70 Zeichen.");
     const std::string listing_name(p.names14[0].view().substr(0, 11));
     run_files.listing = full_name(kPlanPathIndex, listing_name);
+    // A run that the file layer ends before the files replace the old ones
+    // (a drawing file that cannot be opened) takes its files with it.
+    static const bool at_exit = std::atexit([] { run_files.discard(); }) == 0;
+    (void)at_exit;
 
     // 3: the work file of this position only: the old one goes first, so a
     // failed fetch can never leave another position's data behind.
@@ -291,13 +311,15 @@ void Kalo2() {
 
     // 14: the results.
     Kaloa(list_unit, status, kFormUnit);
-    if (status != 0) refuse_write("Die Ergebnisliste", status);
+    // The status is the first write that failed, on either file.
+    if (status != 0) refuse_write("Die Ergebnisliste oder der Formblattdatensatz", status);
     run_files.form_open = false;
     if (const int32_t st = close_unit(kFormUnit); st != 0) refuse_write("Der Formblattdatensatz", st);
     mode = 2;
     Lmgpma(1, 5, mode);
     run_files.listing_open = false;
     if (const int32_t st = close_unit(list_unit); st != 0) refuse_write("Die Liste " + listing_name, st);
+    check_handover_writable();
     const PlanTitles titles = open_plan_record();
     for (const std::string* f : {&run_files.form, &run_files.listing}) {
         if (const int e = fsys::rename(beside(*f), *f); e != 0)
@@ -319,7 +341,11 @@ void Kalo2() {
                                  kPlanPathIndex, p.project_path_len, p.project_path, p.position_path_len,
                                  p.position_path, p.line20);
         st != 0)
-        refuse_write("Die Übergabedatei arbi", st);
+        // Listing, ".300" file and mark are in place by now; only the hand-back
+        // is missing.
+        refuse(0, "KALON2: Die Übergabedatei arbi der Position " + dos_to_utf8(p.name.trimmed()) +
+                      " konnte nicht geschrieben werden (Status " + std::to_string(st) +
+                      "). Liste und Formblattdatensatz sind geschrieben, die Position ist als berechnet markiert.");
     Closan(kWorkUnit, flag);
 
     // 17: the chain, after the screen's clean-up so that no window is left

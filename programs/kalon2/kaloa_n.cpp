@@ -111,7 +111,7 @@ void Kaloa_n(const FormValues& r) {
 
     // The names of the hand-over file, read into a copy of their own.
     COMPOS handed = compos;
-    handover_read(unit_step_files, handed);
+    handover_read_copy(unit_step_files, handed);
     text_at(20.0F, 243.0F, 16, handed.name.view());
     text_at(75.0F, 243.0F, 50, handed.title1.view());
     text_at(75.0F, 239.0F, 50, handed.title2.view());

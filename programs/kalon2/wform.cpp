@@ -74,7 +74,7 @@ int32_t Wformq1(const FormValues& r, const int32_t& unit) {
     Block b(unit);
     // The names of the hand-over file, read into a copy of their own.
     COMPOS handed = compos;
-    handover_read(unit_step_files, handed);
+    handover_read_copy(unit_step_files, handed);
     const bool normal = kalo.normal_temps();
     b.put(normal ? "('## 1 Formblaettertyp')" : "('## 2 Formblaettertyp')");
     b.put("(a16)", handed.name.view());

@@ -24,12 +24,14 @@
 #include <string>
 #include <vector>
 
+#include "framework/files/units.h"
 #include "framework/project/install.h"
 #include "incl/kalo.h"
 #include "platform/omnilib/omnilib_linux.h"
 #include "platform/trandat/trandat.h"
 #include "platform/win/dospath.h"
 #include "programs/thermal/kdbase.h"
+#include "programs/thermal/workfile.h"
 #include "support/files.h"
 
 extern char** environ;
@@ -1359,6 +1361,39 @@ protected:
     }
     // Header word 90 is the file version.
     void set_version(int32_t v) const { set_word(90, v); }
+
+    // Old listing and ".300" file, and mark 3 cleared; returns the plan as
+    // a run that changes nothing leaves it.
+    std::string old_files() const {
+        spit(plan() / "dat0001.003", "alte Liste\r\n");
+        spit(plan() / "dat0001.300", "alt\r\n");
+        std::string plann = slurp(plan() / "PLANN");
+        plann[2] = '0';
+        spit(plan() / "PLANN", plann);
+        return plann;
+    }
+    // The old files as old_files() left them, and nothing of the run left.
+    void expect_old_files(const std::string& plann, std::string_view what = {}) const {
+        EXPECT_EQ(slurp(plan() / "dat0001.003"), "alte Liste\r\n") << what;
+        EXPECT_EQ(slurp(plan() / "dat0001.300"), "alt\r\n") << what;
+        EXPECT_EQ(slurp(plan() / "PLANN"), plann) << what;
+        EXPECT_EQ(leftovers(), "") << what;
+    }
+    // KALON2 through the manager with no file written beyond `limit` bytes
+    // (as on a disk that fills); its words in dir_ / "err".
+    int kalon2_within(std::size_t limit) const {
+        setenv("SKD_SHELL", "terminal", 1);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const rlimit l{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+            std::signal(SIGXFSZ, SIG_IGN);
+            const int fd = ::open((dir_ / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (::setrlimit(RLIMIT_FSIZE, &l) != 0 || fd < 0 || ::dup2(fd, 2) < 0 || ::dup2(fd, 1) < 0) _exit(92);
+            execl(kRzman.c_str(), kRzman.c_str(), "start", root_.c_str(), "KALON2.EXE", "WAND NORD", nullptr);
+            _exit(93);
+        }
+        return status_of(pid);
+    }
 };
 
 // KALON2 started alone on a position, without a batch list: the window
@@ -1593,28 +1628,10 @@ TEST_F(Kalon2Run, AFullDiskDuringTheListingKeepsTheOldFiles) {
     ASSERT_EQ(kalon2().status, 0);
     const std::size_t listing_size = fs::file_size(plan() / "dat0001.003");
     ASSERT_GT(listing_size, fs::file_size(plan() / "dat0001.001") + 100);
-    spit(plan() / "dat0001.003", "alte Liste\r\n");
-    spit(plan() / "dat0001.300", "alt\r\n");
-    std::string plann = slurp(plan() / "PLANN");
-    plann[2] = '0';  // mark 3 cleared
-    spit(plan() / "PLANN", plann);
-    setenv("SKD_SHELL", "terminal", 1);
-    const rlim_t limit = static_cast<rlim_t>(listing_size - 50);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const rlimit l{limit, limit};
-        std::signal(SIGXFSZ, SIG_IGN);
-        const int fd = ::open((dir_ / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (::setrlimit(RLIMIT_FSIZE, &l) != 0 || fd < 0 || ::dup2(fd, 2) < 0 || ::dup2(fd, 1) < 0) _exit(92);
-        execl(kRzman.c_str(), kRzman.c_str(), "start", root_.c_str(), "KALON2.EXE", "WAND NORD", nullptr);
-        _exit(93);
-    }
-    EXPECT_EQ(status_of(pid), 1) << slurp(dir_ / "err");
+    const std::string plann = old_files();
+    EXPECT_EQ(kalon2_within(listing_size - 50), 1) << slurp(dir_ / "err");
     EXPECT_NE(slurp(dir_ / "err").find("konnte nicht geschrieben werden"), std::string::npos) << slurp(dir_ / "err");
-    EXPECT_EQ(slurp(plan() / "dat0001.003"), "alte Liste\r\n");
-    EXPECT_EQ(slurp(plan() / "dat0001.300"), "alt\r\n");
-    EXPECT_EQ(slurp(plan() / "PLANN"), plann);
-    EXPECT_EQ(leftovers(), "");
+    expect_old_files(plann);
 }
 
 // The batch program's stand-in on batch lists it cannot go on with: it says
@@ -2556,6 +2573,35 @@ TEST_F(KmpRun, ACopyCollisionAnsweredEachWay) {
 
 namespace {
 
+// KALON2 on a hand-over file its user may not write (started again on the
+// "arbi" of an earlier run): the hand-back could not be written, so the run
+// stops before its files replace the old ones. It says so and ends as a
+// failure; the old listing and ".300" file stay, the position is not marked,
+// "arbi" is as it was, and no lock or file of the run is left.
+TEST_F(Kalon2Run, AHandOverTheUserMayNotWriteKeepsTheOldFiles) {
+    ASSERT_EQ(kalon2().status, 0);
+    const std::string plann = old_files();
+    const std::string arbi = slurp(work() / "arbi");
+    const fs::perms before = fs::status(work() / "arbi").permissions();
+    fs::permissions(work() / "arbi", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    setenv("SKD_SHELL", "terminal", 1);
+    setenv("SKD_ROOT", root_.c_str(), 1);
+    const int status =
+        testfiles::run_unprivileged([this] { return run(fs::path(SKD_BUILD_DIR) / "bin" / "kalon2", {}).status; });
+    unsetenv("SKD_ROOT");
+    fs::permissions(work() / "arbi", before);
+    EXPECT_EQ(status, 1) << slurp(dir_ / "out") << slurp(dir_ / "err");
+    EXPECT_NE(slurp(dir_ / "err").find("arbi fehlt oder ist schreibgeschützt"), std::string::npos)
+        << slurp(dir_ / "err");
+    EXPECT_EQ(slurp(work() / "arbi"), arbi);
+    expect_old_files(plann);
+}
+
+}  // namespace
+
+namespace {
+
 // A drive whose folder holds no database pair: at the start on a fresh
 // installation and when button 6 chooses D:, a second installation without
 // pairs, KMP says -70 and keeps its drive. On the fresh installation the
@@ -2626,6 +2672,110 @@ TEST_F(KmpRun, ADriveWithoutAPairSaysSoAndKeepsTheDrive) {
         EXPECT_EQ(last.find(" WAND NORD"), std::string::npos) << last;
         EXPECT_EQ(last.find(" WAND OST") != std::string::npos, !c.walls.empty()) << last;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A disk that fills while the ".300" file is written: a position of 40 equal
+// surfaces, whose form-sheet file of many table pages outgrows its listing,
+// under a file-size limit between the two. The run says so and ends as a
+// failure; the old listing and ".300" file stay, the position is not marked,
+// and no lock or file of the run is left.
+TEST_F(Kalon2Run, AFullDiskDuringTheFormSheetFileKeepsTheOldFiles) {
+    const fs::path data = plan() / "dat0001.001";
+    int32_t status = 0;
+    kalo.reset();
+    ASSERT_EQ(open_unit(60, data, OpenStatus::Old, Form::Unformatted, Access::Sequential, 0), 0);
+    Klnl(60, status);
+    close_unit(60);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(kalo.word(KALO::kWordSurfaces), 1);
+    for (int32_t i = 2; i <= 40; ++i) {
+        for (int32_t k = 1; k <= KALO::kSurfWords; ++k) kalo.surf_word(i, k) = kalo.surf_word(1, k);
+        for (int32_t k = 1; k <= KALO::kSurfValues; ++k) kalo.surf_value(i, k) = kalo.surf_value(1, k);
+        kalo.surf_text(i) = kalo.surf_text(1);
+    }
+    kalo.word(KALO::kWordSurfaces) = 40;
+    fs::remove(data);
+    ASSERT_EQ(open_unit(60, data, OpenStatus::New, Form::Unformatted, Access::Sequential, 0), 0);
+    Klns(60, status);
+    close_unit(60);
+    ASSERT_EQ(status, 0);
+
+    ASSERT_EQ(kalon2().status, 0) << slurp(dir_ / "err");
+    const std::size_t listing = fs::file_size(plan() / "dat0001.003"), form = fs::file_size(plan() / "dat0001.300");
+    ASSERT_GT(form, listing + 200);
+    ASSERT_GT(listing, fs::file_size(data) + 100);
+    const std::string plann = old_files();
+    EXPECT_EQ(kalon2_within(listing + 100), 1) << slurp(dir_ / "err");
+    EXPECT_NE(slurp(dir_ / "err").find("Die Ergebnisliste oder der Formblattdatensatz der Position WAND NORD konnte nicht "
+                                             "geschrieben werden"),
+              std::string::npos)
+        << slurp(dir_ / "err");
+    expect_old_files(plann);
+}
+
+}  // namespace
+
+namespace {
+
+// KALON2 started again on the "arbi" of an earlier run after the plan went
+// missing or lost the position's record: the position cannot be taken
+// over. The run says so and ends as a failure; the old listing and ".300"
+// file stay, no plan is made or changed, no lock or file of the run is left.
+TEST_F(Kalon2Run, APlanWithoutThePositionEndsTheRunUntouched) {
+    ASSERT_EQ(kalon2().status, 0);
+    setenv("SKD_SHELL", "terminal", 1);
+    setenv("SKD_ROOT", root_.c_str(), 1);
+    struct Case {
+        const char* what;
+        bool missing;  // no PLANN, else one shorter than a record
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no PLANN", true, "Kein Projekt vorhanden"},
+        {"a PLANN shorter than one record", false, "hat keine Positionen"},
+    };
+    for (const Case& c : cases) {
+        const std::string plann = old_files();
+        const std::string left = c.missing ? std::string() : plann.substr(0, 399);
+        if (c.missing) {
+            fs::remove(plan() / "PLANN");
+        } else {
+            spit(plan() / "PLANN", left);
+        }
+        const Ran r = run(fs::path(SKD_BUILD_DIR) / "bin" / "kalon2", {});
+        EXPECT_EQ(r.status, 1) << c.what << ": " << r.out << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(fs::exists(plan() / "PLANN"), !c.missing) << c.what;
+        EXPECT_EQ(slurp(plan() / "PLANN"), left) << c.what;
+        spit(plan() / "PLANN", plann);
+        expect_old_files(plann, c.what);
+    }
+    unsetenv("SKD_ROOT");
+}
+
+}  // namespace
+
+namespace {
+
+// A drawing file of the listing that cannot be made (its name taken by a
+// folder) ends the run in the middle of the listing: the message, a
+// failure, the old listing and ".300" file, no mark, and nothing of the run
+// left beside them.
+TEST_F(Kalon2Run, ADrawingThatCannotBeMadeEndsTheRunUntouched) {
+    ASSERT_EQ(kalon2().status, 0);
+    const std::string plann = old_files();
+    fs::remove(plan() / "dat0001.101");
+    fs::create_directory(plan() / "dat0001.101");
+    setenv("SKD_SHELL", "terminal", 1);
+    const Ran r = kalon2();
+    fs::remove(plan() / "dat0001.101");
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("dat0001.101"), std::string::npos) << r.err;
+    expect_old_files(plann);
 }
 
 }  // namespace

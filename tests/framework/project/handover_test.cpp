@@ -346,6 +346,39 @@ TEST_F(HandoverTest, AChainThatComesBackKeepsTheTakenLock) {
     EXPECT_EQ(kept[1].args.at(0), "0");
 }
 
+// A program that holds its position reads the hand-over file again into a
+// copy: the fields as the take-over reads them, but no lock, no plan folder
+// entry and no print setting taken from it.
+TEST_F(HandoverTest, ACopyReadTakesNothingOver) {
+    skd_pos.set(plan_locking, 1);
+    COMPOS w = sample();
+    w.ints[1] = 1;  // view-only: the take-over sets print slots 27 and 30
+    w.project_path = Text<80>("C:\\SKELDAU\\W4\\D1\\");
+    w.project_path_len = 17;
+    handover_write(7, w, 0);
+    omni_.clear();
+    COMPOS copy, taken;
+    handover_read_copy(7, copy);
+    EXPECT_EQ(copy.name, w.name);
+    EXPECT_EQ(copy.ints[1], 1);
+    EXPECT_EQ(copy.title1.slice(1, 8), "Wohnhaus");
+    EXPECT_EQ(copy.project_path.trimmed(), "C:\\SKELDAU\\W4\\D1\\");
+    EXPECT_TRUE(omni_.calls().empty());
+    EXPECT_EQ(path_entry(2), "C:\\SKELDAU\\W1\\D1\\");
+    EXPECT_EQ(comdru.param[27], 0);
+    EXPECT_EQ(comdru.param[30], 0);
+    EXPECT_EQ(posfiles.lock_number, 0);
+    EXPECT_EQ(find_unit(7), nullptr);
+
+    // The take-over of the same file does all three.
+    handover_read(7, taken);
+    EXPECT_EQ(taken.name, copy.name);
+    EXPECT_EQ(omni_.count("LockPosition"), 1u);
+    EXPECT_EQ(path_entry(2), "C:\\SKELDAU\\W4\\D1\\");
+    EXPECT_EQ(comdru.param[27], 1);
+    EXPECT_EQ(posfiles.lock_number, 12);
+}
+
 // The lock this run took is given back once: by the hand-back, or by the
 // run's end after a failure or a release that failed; never when the run
 // took none.

@@ -269,6 +269,26 @@ TEST_F(PlanTest, RecordStraightIntoTheFile) {
     EXPECT_EQ(find_unit(3)->path().filename(), "tttt");
 }
 
+// Straight into the file, a number outside its records is refused and the
+// plan keeps its length and bytes.
+TEST_F(PlanTest, RecordOutsideThePlanFileIsRefused) {
+    write_plan(3);
+    const std::string before = plan_bytes();
+    std::array<int16_t, 15> ints{};
+    std::array<float, 15> reals{};
+    Text<50> t1, t2;
+    for (const int32_t n : {0, 4, 200, 201}) {
+        SCOPED_TRACE(n);
+        int32_t flag = 0;
+        Openan(3, flag, 5, "PLANN", open_old, form_unformatted, access_direct, 400, 2, 10);
+        EXPECT_EQ(Plwr(n, 3, Text<20>("00100000000000000000"), ints, reals, t1, t2, Text<34>(), Text<16>("NEU"),
+                       Text<5>("Q.318")),
+                  iostat::bad_record_number);
+        close_all_units();
+        EXPECT_EQ(plan_bytes(), before);
+    }
+}
+
 // A record that cannot be written (here: writes stop at 400 bytes of a
 // file, as on a full disk; the layer writes its buffer out at the close) is
 // answered as a failure, straight into the file and at the write-back, and

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/files/fmtio.h"
+#include "held_position.h"
 #include "kaloa_fixture.h"
 #include "programs/kalon2/kaloa_w.h"
 #include "programs/kalon2/wform.h"
@@ -160,6 +161,21 @@ TEST_F(FormTest, BlockOneMarksMixedSlotsAndEndsWithTheVerdict) {
     EXPECT_EQ(lines[28], "1");
     // The names were read into a copy: the position state is left alone.
     EXPECT_EQ(compos.ints[0], 3);
+}
+
+// Block 1 takes the name from the hand-over file in the middle of a run
+// that holds the position's lock: no second take-over, no lock asked for or
+// changed, the position state (the counter the plan record gets) as the
+// listing left it.
+TEST_F(FormTest, BlockOneReadsTheHandOverWithoutTakingThePositionOverAgain) {
+    const kalon2_test::HeldPosition held(drive_.root() / "SKELDAU" / "W1" / "D1", 5);
+    ASSERT_EQ(held.lock_files(), 1u);
+    FormValues r;
+    Kaloa_w(r);
+    const auto lines = written([&](int32_t u) { return Wformq1(r, u); });
+    ASSERT_GT(lines.size(), 1u);
+    EXPECT_EQ(lines[1], "WAND NORD       ");
+    held.expect_as_taken("Wformq1");
 }
 
 TEST_F(FormTest, BlockTwoPassesAtItsPermittedValue) {

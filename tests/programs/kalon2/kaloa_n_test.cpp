@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "formsheet/form_fixture.h"
+#include "held_position.h"
 #include "framework/files/pathtab.h"
 #include "framework/project/handover.h"
 #include "incl/compos.h"
@@ -220,6 +221,18 @@ TEST_F(FillerTest, NameAndTitlesComeFromTheHandOverFileNotThePositionState) {
     EXPECT_EQ(drawn_at(p, 75, 239), Shown{"Neubau 1995"});
     EXPECT_EQ(compos.name, before.name);
     EXPECT_EQ(compos.title1, before.title1);
+}
+
+// In the middle of a run that holds its position's lock, the names come
+// from the hand-over file without a second take-over: no lock asked for or
+// changed, the counter and the rest of the position state as the listing
+// left them.
+TEST_F(FillerTest, TheHandOverIsReadWithoutTakingThePositionOverAgain) {
+    const kalon2_test::HeldPosition held(drive_.root(), 4);
+    ASSERT_EQ(held.lock_files(), 1u);
+    const Page p = draw(170.0F, [] { Kaloa_n(FormValues{}); });
+    EXPECT_EQ(drawn_at(p, 20, 243), Shown{"WAND NORD"});
+    held.expect_as_taken("Kaloa_n");
 }
 
 TEST_F(FillerTest, SheetOneValuesFollowTheEvaluationBitsAndTheWindowMethod) {
