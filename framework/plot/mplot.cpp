@@ -1,8 +1,10 @@
 #include "framework/plot/mplot.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "framework/files/layout.h"
@@ -57,12 +59,31 @@ void turned(float x, float y, float a, float& xo, float& yo) {
     yo = plotnum::finite(x * s + y * c);
 }
 
+// Whether a number of a value line is 0 as strtod reads it. A number of
+// digits, point, sign and exponent is 0 when its digits before the exponent
+// are; anything else (a field of asterisks reads nothing) goes to strtod.
+bool names_zero(const std::string& s) {
+    bool plain = true, mantissa = true, digit = false;
+    for (std::size_t i = 0; i < s.size() && plain; ++i) {
+        const char c = s[i];
+        if (c == 'E' || ((c == '+' || c == '-') && i > 0)) {
+            mantissa = false;
+        } else if (c >= '0' && c <= '9') {
+            if (mantissa && c != '0') return false;
+            digit = digit || mantissa;
+        } else if (c != '.' && c != '-' && c != '+') {
+            plain = false;
+        }
+    }
+    if (plain && digit) return true;
+    char* end = nullptr;
+    return std::strtod(s.c_str(), &end) == 0.0;
+}
+
 // The shortened form of one number of a value line (its blanks removed).
 std::string shorten(std::string_view number) {
-    char* end = nullptr;
     const std::string s(number);
-    const double v = std::strtod(s.c_str(), &end);
-    if (v == 0.0) return "0";
+    if (names_zero(s)) return "0";
     if (s.size() >= 4 && s[s.size() - 4] == 'E') return s;
     std::size_t n = s.size();
     while (n > 0 && s[n - 1] == '0') --n;
@@ -502,7 +523,9 @@ std::string mcreal_line(std::span<const float> values) {
     for (std::size_t i = 0; i < n; ++i) {
         std::string field;
         try {
-            field = fmt_line("(G15.7)", plotnum::finite(values[i]));
+            thread_local const Layout g15 = Layout::parse("(G15.7)");
+            const std::array<LayoutItem, 1> item{plotnum::finite(values[i])};
+            field = layout_write(g15, item).front();
         } catch (const LayoutError&) {
             field.clear();  // written as 0
         }
