@@ -519,18 +519,20 @@ void Mmasli(std::span<const float> lengths, const int32_t& n, const float& x, co
 
 std::string mcreal_line(std::span<const float> values) {
     const std::size_t n = std::min<std::size_t>(values.size(), kMaxValues);
+    // The fields of all values in one statement, 15 columns each.
+    std::array<LayoutItem, kMaxValues> items{};
+    for (std::size_t i = 0; i < n; ++i) items[i] = plotnum::finite(values[i]);
+    std::string fields;
+    try {
+        thread_local const Layout g15 = Layout::parse("(10G15.7)");
+        fields = layout_write(g15, std::span<const LayoutItem>(items.data(), n)).front();
+    } catch (const LayoutError&) {
+        fields.clear();  // written as 0
+    }
     std::string out;
     for (std::size_t i = 0; i < n; ++i) {
-        std::string field;
-        try {
-            thread_local const Layout g15 = Layout::parse("(G15.7)");
-            const std::array<LayoutItem, 1> item{plotnum::finite(values[i])};
-            field = layout_write(g15, item).front();
-        } catch (const LayoutError&) {
-            field.clear();  // written as 0
-        }
         // The number is the field's one word.
-        const std::string_view f(field);
+        const std::string_view f = i * 15 < fields.size() ? std::string_view(fields).substr(i * 15, 15) : "";
         const std::size_t b = f.find_first_not_of(' ');
         const std::string_view number = b == std::string_view::npos ? std::string_view("0") : f.substr(b, f.find(' ', b) - b);
         if (i > 0) out += ' ';
