@@ -46,7 +46,9 @@ LayoutTarget layout_target(Text<N>& t) {
 template <typename... T>
 int32_t read_fmt(int32_t unit, std::string_view format, T&... targets) {
     const std::array<LayoutTarget, sizeof...(T)> list{layout_target(targets)...};
-    const std::optional<Layout> layout = Layout::try_parse(format);
-    if (!layout) return iostat::bad_field;
-    return unit_read(unit, *layout, list);
+    try {
+        return unit_read(unit, layout_cached(format), list);
+    } catch (const LayoutError&) {
+        return iostat::bad_field;
+    }
 }

@@ -3,6 +3,7 @@
 #include "framework/files/layout.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -255,80 +256,90 @@ std::shared_ptr<LayoutData> parse_layout(std::string_view text) {
 // ---------------------------------------------------------------------------
 // Numbers to text
 
-// A decimal value 0.digits x 10^exp; no digits for zero.
-struct Decimal {
-    std::string digits;
-    int32_t exp = 0;
-    bool zero() const { return digits.empty(); }
-};
+using Decimal = LayoutDecimal;
 
-// Whether the printed digits 0.dig x 10^exp are the exact value of a (a short
-// decimal such as 1.5 or 1800): with N the digits up to the last non-zero one,
-// a == N x 10^k is checked with one fused multiply-add, which rounds once and
-// so gives 0 only for an exact match (N below 2^53 and 10^|k| exact).
-bool digits_are_exact(double a, const char* dig, int32_t nd, int32_t exp) {
-    int32_t j = nd - 1;
-    while (j > 0 && dig[j] == '0') --j;
-    if (j + 1 > 15) return false;
-    double n = 0;
-    for (int32_t k = 0; k <= j; ++k) n = n * 10 + (dig[k] - '0');
-    const int32_t k10 = exp - (j + 1);
-    if (k10 < -22 || k10 > 22) return false;
-    double p = 1;
-    for (int32_t k = 0; k < (k10 < 0 ? -k10 : k10); ++k) p *= 10;
-    return k10 < 0 ? std::fma(a, p, -n) == 0 : std::fma(n, p, -a) == 0;
+// Whether a finite a > 0 lies exactly halfway between two neighbours whose
+// last digit stands at 10^-q. With a = m 2^e and m odd, a 10^q 2 is an odd
+// integer exactly when e = -q - 1 and, for q < 0, 5^-q divides m.
+bool is_tie(double a, int64_t q) {
+    int e = 0;
+    auto m = static_cast<uint64_t>(std::ldexp(std::frexp(a, &e), 53));
+    const int zeros = std::countr_zero(m);
+    m >>= zeros;
+    if (static_cast<int64_t>(e) - 53 + zeros != -q - 1) return false;
+    if (q >= 0) return true;
+    uint64_t five = 1;
+    for (int64_t k = 0; k < -q; ++k) {
+        if (five > m / 5) return false;  // a power of 5 above m cannot divide it
+        five *= 5;
+    }
+    return m % five == 0;
 }
 
-// Rounds a finite a >= 0 half away from zero, on its exact decimal value: to
-// count significant digits, or (fixed) to count decimals. The printed digits
-// of snprintf are correctly rounded, so the first digits are the exact ones as
-// long as a non-zero digit follows the rounding digit or the digits are the
-// exact value; otherwise (a possible carry) the value is printed again with
-// all its digits (a double has at most 767 significant ones).
-Decimal round_decimal(double a, bool fixed, int32_t count) {
+// The correctly rounded digits of a > 0 (count decimals, or count
+// significant digits) through std::to_chars, as 0.digits x 10^exp without
+// leading zeros. Halfway cases come out rounded to even.
+Decimal nearest_decimal(double a, bool fixed, int32_t count, std::string& buf) {
+    buf.resize(static_cast<std::size_t>(count) + 330);  // 309 integer digits at most
+    char* const b = buf.data();
     Decimal r;
-    if (a == 0) return r;
-    char buf[800];
-    int32_t prec = 40;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        std::snprintf(buf, sizeof buf, "%.*e", static_cast<int>(prec - 1), a);
-        std::array<char, 800> dig{};
-        int32_t nd = 0;
-        const char* p = buf;
-        dig[static_cast<std::size_t>(nd++)] = *p++;
-        if (*p == '.') ++p;
-        while (*p >= '0' && *p <= '9') dig[static_cast<std::size_t>(nd++)] = *p++;
-        const int32_t exp = std::atoi(p + 1) + 1;  // p at 'e'
-        const int64_t need = fixed ? static_cast<int64_t>(exp) + count : count;
-        if (need < 0) return r;
-        if (attempt == 0) {
-            bool sure = false;
-            for (int64_t k = need + 1; k < nd && !sure; ++k) sure = dig[static_cast<std::size_t>(k)] != '0';
-            if (!sure) sure = digits_are_exact(a, dig.data(), nd, exp);
-            if (!sure) {
-                prec = 780;
-                continue;
-            }
-        }
-        auto digit = [&](int64_t k) { return k < nd ? dig[static_cast<std::size_t>(k)] : '0'; };
-        r.digits.resize(static_cast<std::size_t>(need));
-        for (int64_t k = 0; k < need; ++k) r.digits[static_cast<std::size_t>(k)] = digit(k);
-        r.exp = exp;
-        if (digit(need) >= '5') {
-            int64_t k = need - 1;
-            while (k >= 0 && r.digits[static_cast<std::size_t>(k)] == '9') r.digits[static_cast<std::size_t>(k--)] = '0';
-            if (k >= 0) {
-                ++r.digits[static_cast<std::size_t>(k)];
-            } else {
-                r.digits.insert(r.digits.begin(), '1');
-                ++r.exp;
-                if (!fixed) r.digits.pop_back();
-            }
-        }
-        break;
+    const auto res = std::to_chars(b, b + buf.size(), a, fixed ? std::chars_format::fixed : std::chars_format::scientific,
+                                   fixed ? count : count - 1);
+    const char* p = b;
+    if (fixed) {
+        while (p < res.ptr && (*p == '0' || *p == '.')) ++p;
+        for (; p < res.ptr; ++p)
+            if (*p != '.') r.digits += *p;
+        r.exp = static_cast<int32_t>(r.digits.size()) - count;
+        return r;
     }
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (*p != '.') r.digits += *p;
+    int32_t x = 0;
+    if (p + 1 < res.ptr) std::from_chars(p + (p[1] == '+' ? 2 : 1), res.ptr, x);
+    r.exp = x + 1;
     return r;
 }
+
+// Adds one at the last digit, with the carry (a significant-digits form
+// keeps its count of digits).
+void round_up(Decimal& r, bool fixed) {
+    auto k = static_cast<int64_t>(r.digits.size()) - 1;
+    while (k >= 0 && r.digits[static_cast<std::size_t>(k)] == '9') r.digits[static_cast<std::size_t>(k--)] = '0';
+    if (k >= 0) {
+        ++r.digits[static_cast<std::size_t>(k)];
+        return;
+    }
+    r.digits.insert(r.digits.begin(), '1');
+    ++r.exp;
+    if (!fixed) r.digits.pop_back();
+}
+
+}  // namespace
+
+// std::to_chars gives the correctly rounded digits; only an exact halfway
+// case differs (it goes to even), and those are found from the binary form.
+// There the digits one place further are exact and end in the 5, which is
+// rounded away from zero.
+LayoutDecimal round_decimal(double a, bool fixed, int32_t count) {
+    Decimal r;
+    if (!(a > 0) || count < 0 || (!fixed && count == 0)) return r;
+    thread_local std::string buf;
+    r = nearest_decimal(a, fixed, count, buf);
+    const int64_t q = fixed ? count : static_cast<int64_t>(count) - r.exp;
+    if (!is_tie(a, q)) return r;
+    r = nearest_decimal(a, fixed, count + 1, buf);
+    r.digits.pop_back();  // the exact 5; the place of the others stays
+    if (r.digits.empty()) {
+        r.digits = "1";  // half a unit of the last decimal
+        ++r.exp;
+        return r;
+    }
+    round_up(r, fixed);
+    return r;
+}
+
+namespace {
 
 std::string stars(int32_t w) { return std::string(static_cast<std::size_t>(w), '*'); }
 

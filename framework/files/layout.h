@@ -186,6 +186,18 @@ private:
     std::array<Frame, kLayoutMaxDepth> frames_{};
 };
 
+// A decimal value 0.digits x 10^exp; no digits for zero.
+struct LayoutDecimal {
+    std::string digits;
+    int32_t exp = 0;
+    bool zero() const { return digits.empty(); }
+};
+
+// A finite a >= 0 rounded half away from zero on its exact decimal value, to
+// count decimals (fixed) or to count significant digits: the digits of the
+// F, E and G forms.
+LayoutDecimal round_decimal(double a, bool fixed, int32_t count);
+
 // An item to write: integers, reals, texts (bytes; Text<N> converts).
 using LayoutItem = std::variant<int32_t, int16_t, float, double, std::string_view>;
 

@@ -1,6 +1,7 @@
 #include "framework/files/print.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -120,16 +121,28 @@ int32_t Fnwz7(const int32_t& count, std::string_view text) {
     return unit_write(comdru.list_unit, layout_cached("(80A1)"), items);
 }
 
-void Lbconf(int32_t& status, const int32_t& unit, const int32_t& /*spare*/) {
-    int32_t flag = 0;
-    Openan(unit, flag, 5, "bconf", open_old, form_formatted, access_sequential, 0, 8, 0);
-    status = iostat::ok;
-    for (auto& line : qwmeta.bconf) {
-        line = Text<QWMETA::kLineLen>();
-        if (status != iostat::ok) continue;
-        const int32_t io = read_fmt(unit, "(A)", line);
-        if (io != iostat::ok) status = io;
-    }
+namespace {
+
+// What the words of the configuration text gave: the lines as read, the
+// lines and values after reading the words (a real word's line has its
+// control characters blanked), and the status. A text read again with the
+// same lines gives the same, so the words are read once for them.
+struct BconfParse {
+    bool valid = false;
+    std::array<Text<QWMETA::kLineLen>, QWMETA::kBconfLines> read{}, lines{};
+    std::array<int32_t, QWMETA::kValues> value{};
+    int32_t status = iostat::ok;
+};
+
+BconfParse& last_bconf_parse() {
+    static BconfParse p;
+    return p;
+}
+
+// Reads the words of qwmeta.bconf into the values; the status of the first
+// word that is not a number.
+int32_t bconf_words() {
+    int32_t status = iostat::ok;
     for (const BconfWords& w : kBconfWords) {
         Text<QWMETA::kLineLen>& line = qwmeta.bconf[static_cast<std::size_t>(w.line - 1)];
         for (int32_t i = 0; i < w.count; ++i) {
@@ -146,6 +159,40 @@ void Lbconf(int32_t& status, const int32_t& unit, const int32_t& /*spare*/) {
             }
             if (st != iostat::ok && status == iostat::ok) status = st;
         }
+    }
+    return status;
+}
+
+}  // namespace
+
+void Lbconf(int32_t& status, const int32_t& unit, const int32_t& /*spare*/) {
+    int32_t flag = 0;
+    Openan(unit, flag, 5, "bconf", open_old, form_formatted, access_sequential, 0, 8, 0);
+    status = iostat::ok;
+    for (auto& line : qwmeta.bconf) {
+        line = Text<QWMETA::kLineLen>();
+        if (status != iostat::ok) continue;
+        const int32_t io = read_fmt(unit, "(A)", line);
+        if (io != iostat::ok) status = io;
+    }
+    BconfParse& last = last_bconf_parse();
+    if (last.valid && last.read == qwmeta.bconf) {
+        qwmeta.bconf = last.lines;
+        for (const BconfWords& w : kBconfWords) {
+            for (int32_t i = 0; i < w.count; ++i) {
+                const auto v = static_cast<std::size_t>(w.first_value + i - 1);
+                qwmeta.value[v] = last.value[v];
+            }
+        }
+        if (status == iostat::ok) status = last.status;
+    } else {
+        last.read = qwmeta.bconf;
+        const int32_t words = bconf_words();
+        last.lines = qwmeta.bconf;
+        last.value = qwmeta.value;
+        last.status = words;
+        last.valid = true;
+        if (status == iostat::ok) status = words;
     }
     Closan(unit, flag);
 }
@@ -305,7 +352,8 @@ std::vector<std::string> bconf_file_lines() {
 void Sbconf(int32_t& status, const int32_t& unit, const int32_t& /*spare*/) {
     int32_t flag = 0;
     Openan(unit, flag, 5, "bconf", open_old, form_formatted, access_sequential, 0, 8, 0);
-    status = replace_unit_lines(unit, bconf_file_lines());
+    // The same text again leaves the file as it is.
+    status = replace_unit_lines(unit, bconf_file_lines(), true);
 }
 
 void Bcget(const int32_t& i, int32_t& value) { value = qwmeta.int_value(i); }

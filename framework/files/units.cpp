@@ -5,6 +5,9 @@
 #include <map>
 #include <memory>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/win/fsys.h"
 
 namespace {
@@ -67,11 +70,34 @@ RecordFile* find_unit(int32_t unit) {
 
 int32_t close_all_units() { return table().close_all(); }
 
+namespace {
+
+// Whether the file under the record file's name holds exactly these bytes;
+// false when it cannot be read.
+bool file_holds(const RecordFile& f, std::string_view bytes) {
+    fsys::Fd fd;
+    const int e = !f.dos_path().empty() ? fsys::open(f.dos_path(), O_RDONLY, 0, fd)
+                  : !f.path().empty()   ? fsys::open_path(f.path(), O_RDONLY, 0, fd)
+                                        : EINVAL;
+    if (e != 0) return false;
+    std::string held(bytes.size() + 1, '\0');
+    std::size_t got = 0;
+    while (got < held.size()) {
+        const ssize_t n = ::read(fd.get(), held.data() + got, held.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got == bytes.size() && std::string_view(held.data(), got) == bytes;
+}
+
+}  // namespace
+
 // Makes the lines the whole new content of the formatted file on the unit
 // and closes the unit. The lines go into a file beside the old one, which
 // is then renamed over it; when no file can be made beside it, the old file
 // is written in place.
-int32_t replace_unit_lines(int32_t unit, const std::vector<std::string>& lines) {
+int32_t replace_unit_lines(int32_t unit, const std::vector<std::string>& lines, bool keep_same) {
     RecordFile* f = find_unit(unit);
     if (f == nullptr) return iostat::unit_not_open;
     if (f->read_only()) {
@@ -87,6 +113,7 @@ int32_t replace_unit_lines(int32_t unit, const std::vector<std::string>& lines) 
         bytes += line;
         bytes += "\r\n";
     }
+    if (keep_same && f->memory_bytes() == nullptr && file_holds(*f, bytes)) return close_unit(unit);
     fsys::Replacement fresh;
     const int made = !f->dos_path().empty() ? fresh.begin(f->dos_path())
                      : !f->path().empty()   ? fresh.begin_path(f->path())

@@ -42,5 +42,6 @@ int32_t close_all_units();
 // and closes the unit. The lines go into a file beside the old one, which is
 // then renamed over it (platform/win/fsys.h), so that a killed program leaves
 // the old file or the new one; when no file can be made beside it, the old
-// file is written in place.
-int32_t replace_unit_lines(int32_t unit, const std::vector<std::string>& lines);
+// file is written in place. With keep_same, a file that already holds
+// exactly these bytes is left as it is (only closed).
+int32_t replace_unit_lines(int32_t unit, const std::vector<std::string>& lines, bool keep_same = false);

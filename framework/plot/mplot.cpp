@@ -1,8 +1,10 @@
 #include "framework/plot/mplot.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "framework/files/layout.h"
@@ -57,12 +59,31 @@ void turned(float x, float y, float a, float& xo, float& yo) {
     yo = plotnum::finite(x * s + y * c);
 }
 
+// Whether a number of a value line is 0 as strtod reads it. A number of
+// digits, point, sign and exponent is 0 when its digits before the exponent
+// are; anything else (a field of asterisks reads nothing) goes to strtod.
+bool names_zero(const std::string& s) {
+    bool plain = true, mantissa = true, digit = false;
+    for (std::size_t i = 0; i < s.size() && plain; ++i) {
+        const char c = s[i];
+        if (c == 'E' || ((c == '+' || c == '-') && i > 0)) {
+            mantissa = false;
+        } else if (c >= '0' && c <= '9') {
+            if (mantissa && c != '0') return false;
+            digit = digit || mantissa;
+        } else if (c != '.' && c != '-' && c != '+') {
+            plain = false;
+        }
+    }
+    if (plain && digit) return true;
+    char* end = nullptr;
+    return std::strtod(s.c_str(), &end) == 0.0;
+}
+
 // The shortened form of one number of a value line (its blanks removed).
 std::string shorten(std::string_view number) {
-    char* end = nullptr;
     const std::string s(number);
-    const double v = std::strtod(s.c_str(), &end);
-    if (v == 0.0) return "0";
+    if (names_zero(s)) return "0";
     if (s.size() >= 4 && s[s.size() - 4] == 'E') return s;
     std::size_t n = s.size();
     while (n > 0 && s[n - 1] == '0') --n;
@@ -498,16 +519,20 @@ void Mmasli(std::span<const float> lengths, const int32_t& n, const float& x, co
 
 std::string mcreal_line(std::span<const float> values) {
     const std::size_t n = std::min<std::size_t>(values.size(), kMaxValues);
+    // The fields of all values in one statement, 15 columns each.
+    std::array<LayoutItem, kMaxValues> items{};
+    for (std::size_t i = 0; i < n; ++i) items[i] = plotnum::finite(values[i]);
+    std::string fields;
+    try {
+        thread_local const Layout g15 = Layout::parse("(10G15.7)");
+        fields = layout_write(g15, std::span<const LayoutItem>(items.data(), n)).front();
+    } catch (const LayoutError&) {
+        fields.clear();  // written as 0
+    }
     std::string out;
     for (std::size_t i = 0; i < n; ++i) {
-        std::string field;
-        try {
-            field = fmt_line("(G15.7)", plotnum::finite(values[i]));
-        } catch (const LayoutError&) {
-            field.clear();  // written as 0
-        }
         // The number is the field's one word.
-        const std::string_view f(field);
+        const std::string_view f = i * 15 < fields.size() ? std::string_view(fields).substr(i * 15, 15) : "";
         const std::size_t b = f.find_first_not_of(' ');
         const std::string_view number = b == std::string_view::npos ? std::string_view("0") : f.substr(b, f.find(' ', b) - b);
         if (i > 0) out += ' ';

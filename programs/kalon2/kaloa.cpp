@@ -484,7 +484,10 @@ void closing_records(Writer& w) {
 }  // namespace
 
 void Kaloa(const int32_t& listing_unit, int32_t& status, const int32_t& form_unit) {
-    Writer w(status);
+    // Each print mask is read once for the listing: the condensation part
+    // takes the same masks for every component.
+    Writer::MaskCache masks;
+    Writer w(status, &masks);
     w.record(23, 2);
     w.blank_line();
     const bool simplified = is(KALO::kWordSimplified);

@@ -7,7 +7,10 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "framework/files/fmtio.h"
+#include "framework/files/openan.h"
 #include "framework/project/pfad.h"
 #include "framework/files/progend.h"
 #include "framework/files/units.h"
@@ -406,6 +409,71 @@ TEST_F(PrintTest, LbconfOnAShortOrBadFileSaysSo) {
     EXPECT_EQ(status, iostat::bad_field);
     EXPECT_EQ(qwmeta.int_value(3), 0);
     EXPECT_EQ(qwmeta.int_value(1), 1);
+}
+
+// Reading the same text again gives what the first reading gave (also for
+// the values read in between, and for a line whose control characters the
+// real words blank); a changed text is read anew, even at the same size.
+// Writing the text the file already holds leaves the file alone; a changed
+// text, or the same lines with other line ends, replaces it.
+TEST_F(PrintTest, BconfReadAndWrittenAgain) {
+    const fs::path file = root_ / "PROG" / "BCONF";
+    auto lay = [&](const std::string& line5, const char* end) {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        for (int i = 1; i <= 35; ++i) out << (i == 2 ? "24.5\t18.25" : i == 5 ? line5 : "1") << end;
+    };
+    auto inode = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(file.c_str(), &st), 0);
+        return st.st_ino;
+    };
+    int32_t status = -5;
+    auto save = [&] {
+        int32_t flag = 0;
+        Openan(1, flag, 5, "bconf", open_old, form_formatted, access_sequential, 0, 8, 0);
+        Sbconf(status, 1, 0);
+    };
+    lay("1 2 3 4 5 6", "\r\n");
+    for (int reading = 1; reading <= 2; ++reading) {
+        Bcput(6, 99);
+        Bcput(79, 5);
+        Lbconf(status, 1, 0);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(qwmeta.int_value(6), 1) << reading;
+        EXPECT_EQ(qwmeta.int_value(11), 6) << reading;
+        EXPECT_EQ(qwmeta.int_value(79), 5) << reading;  // not a value of the text
+        EXPECT_FLOAT_EQ(qwmeta.real_value(65), 18.25F) << reading;
+        EXPECT_EQ(qwmeta.bconf[1], "24.5 18.25") << reading;
+    }
+    lay("1 2 3 4 5 7", "\r\n");
+    Lbconf(status, 1, 0);
+    EXPECT_EQ(qwmeta.int_value(11), 7);
+
+    // The control character the real words blanked is written as a blank;
+    // then the file holds the text, and the next writing leaves it.
+    const std::string held = read_all(file);
+    save();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(find_unit(1), nullptr);
+    EXPECT_EQ(read_all(file), held.substr(0, held.find('\t')) + " " + held.substr(held.find('\t') + 1));
+    const auto before = inode();
+    save();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(find_unit(1), nullptr);
+    EXPECT_EQ(inode(), before);
+
+    Bcset(6, 8);
+    save();
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(inode(), before);
+    EXPECT_EQ(read_all(file).substr(21, 13), "8 2 3 4 5 7\r\n");
+
+    lay("8 2 3 4 5 7", "\n");
+    Lbconf(status, 1, 0);
+    const auto lf = inode();
+    save();
+    EXPECT_NE(inode(), lf);
+    EXPECT_EQ(read_all(file).substr(0, 3), "1\r\n");
 }
 
 TEST_F(PrintTest, LbconfOnAMissingFileEndsTheProgram) {

@@ -139,6 +139,9 @@ TEST(McrealTest, ValueLinesAreShortened) {
         {{123456789.0F}, ".1234568E+09"},
         {{-12.25F, 100.0F, 0.001F}, "-12.25 100. .1000000E-02"},
         {{-0.0F, 1e-30F}, "0 .1000000E-29"},
+        // The smallest values are not 0.
+        {{std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::min(), 1e-7F},
+         ".1401298E-44 -.1175494E-37 .1000000E-06"},
         // Nothing that is not a number reaches a value line.
         {{std::nanf(""), inf, -inf}, "0 .3402823E+39 -.3402823E+39"},
         {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, "1. 2. 3. 4. 5. 6. 7. 8. 9. 10."},

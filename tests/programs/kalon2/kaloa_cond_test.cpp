@@ -68,6 +68,25 @@ TEST_F(KaloaCondensation, EachLayerShowsTheSdOfItsOwnCalculationLayer) {
     }
 }
 
+// The listing reads each mask once: a mask every component takes and the
+// mask file lacks is reported once, and every component is still listed.
+TEST_F(KaloaCondensation, AMaskMissingForEveryComponentIsReportedOnce) {
+    std::string file = testfiles::slurp(kMaskFile);
+    const std::size_t from = file.find("#\r\n  131 ");
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t to = file.find("\r\n#\r\n", from + 3);
+    file.erase(from, to == std::string::npos ? std::string::npos : to + 2 - from);
+    testfiles::spit(drive_.root() / "KLNAUS.MSK", file);
+    wall(1, ventilated(), true);
+    wall(2, ventilated(), true);
+    const Output out = run();
+    EXPECT_EQ(missing_masks_, 1);
+    EXPECT_EQ(std::count_if(out.listing.begin(), out.listing.end(),
+                            [&](const std::string& l) { return l.rfind(mask_line(130, 16), 0) == 0; }),
+              2)
+        << out.text();
+}
+
 TEST_F(KaloaCondensation, ComponentsThatCannotBeCalculatedAreLeftOut) {
     kalo.word(33) = 1;
     struct Case {
