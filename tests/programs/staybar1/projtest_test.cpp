@@ -101,6 +101,7 @@ protected:
         set_shell(nullptr);
         set_omnilib(nullptr);
         unsetenv("SKD_CHAIN_LOCKS");
+        unsetenv("SKD_CHAIN_SOURCES");
         if (old_dir_.empty()) unsetenv("SKD_PROGRAM_DIR");
         else setenv("SKD_PROGRAM_DIR", old_dir_.c_str(), 1);
     }
@@ -249,6 +250,47 @@ TEST_F(ProjtestTest, AnUncalculatedSourceIsRunFirstAfterYes) {
     EXPECT_EQ(starts[0].args.at(0), "C:\\SKELDAU\\P1\\STAYBAR1.EXE");
     // Nothing is left beside the files written.
     for (const auto& e : fs::directory_iterator(plan())) EXPECT_FALSE(fsys::is_temp_name(e.path().filename().string()));
+}
+
+// A source the chain already ran and that came back without its load file
+// failed: running it again would run the two positions in turn for ever.
+// The test goes on without a chain and says why the run must fail; a
+// source not run yet in the chain is run as ever, and the chain's end
+// forgets them all.
+TEST_F(ProjtestTest, ASourceTheChainRanAlreadyIsNotRunAgain) {
+    const std::string a017 = "C:\\SKELDAU\\W7\\D1\\dat0001.017";
+    bind(kB, {kA});
+    struct Case {
+        const char* arb_lw;  // "" for none
+        bool kept;
+    } cases[] = {{"RIEGEL B         ", false}, {"WAND X           ", true}, {"", false}};
+    for (const Case& c : cases) {
+        projtest_area.source_failed = false;
+        fs::remove(work() / "Arb_LW");
+        if (*c.arb_lw != '\0') spit(work() / "Arb_LW", std::string(c.arb_lw) + "\r\n");
+        setenv("SKD_CHAIN_SOURCES", ("C:\\SKELDAU\\W7\\D1\\DAT0009.017|" + a017 + "|").c_str(), 1);
+        EXPECT_EQ(run(0), std::nullopt) << c.arb_lw;
+        EXPECT_TRUE(projtest_area.source_failed) << c.arb_lw;
+        EXPECT_EQ(fs::exists(work() / "Arb_LW"), c.kept) << c.arb_lw;
+    }
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(omni_.count("Run_Next_Program"), 0U);
+    EXPECT_FALSE(fs::exists(plan() / "dat0001.031"));
+
+    // Another source of the chain: A is run, and noted.
+    projtest_area.source_failed = false;
+    spit(work() / "Arb_LW", "RIEGEL B         \r\n");
+    setenv("SKD_CHAIN_SOURCES", "C:\\SKELDAU\\W7\\D1\\dat0009.017|", 1);
+    EXPECT_EQ(run(0), 0);
+    EXPECT_FALSE(projtest_area.source_failed);
+    EXPECT_EQ(omni_.count("Run_Next_Program"), 1U);
+    EXPECT_EQ(std::string(std::getenv("SKD_CHAIN_SOURCES")), "C:\\SKELDAU\\W7\\D1\\dat0009.017|" + a017 + "|");
+
+    // The run back to nobody ends the chain.
+    compos.number = 2;
+    fs::remove(plan() / "dat0002.031");
+    EXPECT_EQ(run(1), std::nullopt);
+    EXPECT_EQ(std::getenv("SKD_CHAIN_SOURCES"), nullptr);
 }
 
 TEST_F(ProjtestTest, TheChainAwayKeepsThePositionLockedAndAFailureEndGivesItBack) {
