@@ -133,13 +133,25 @@ std::string name17(std::string_view n) {
     return t;
 }
 
+// Removes "Arb_LW" when it names this position: the chain it began ends
+// in this run.
+void drop_own_arb_lw(const std::string& own) {
+    if (!fsys::exists(kArbLw)) return;
+    const auto lines = read_lines(kArbLw);
+    const Named self = position_of(own);
+    if (lines && !lines->empty() && name17((*lines)[0]) == name17(self.name)) fsys::unlink(kArbLw);
+}
+
 // The end of a failed test: the undoing of what this run began (the chain
-// file it wrote, its position lock), the clean-up, the manager's signal and
-// a non-zero end.
+// file it wrote, or the one an earlier run of this position began the
+// chain with, its position lock), the clean-up, the manager's signal and a
+// non-zero end.
 [[noreturn]] void end_failed(bool signal = true) {
     if (projtest_area.wrote_arb_lw) {
         fsys::unlink(kArbLw);
         projtest_area.wrote_arb_lw = false;
+    } else {
+        drop_own_arb_lw(own_bind_file());
     }
     release_taken_lock();
     Endmsk();
@@ -193,15 +205,6 @@ void note_chain_runs_for(std::string_view source) {
     const char* env = std::getenv(kChainSources);
     const std::string list = std::string(env != nullptr ? env : "") + std::string(source) + "|";
     ::setenv(kChainSources, list.c_str(), 1);
-}
-
-// Removes "Arb_LW" when it names this position: the chain it began ends
-// in this run.
-void drop_own_arb_lw(const std::string& own) {
-    if (!fsys::exists(kArbLw)) return;
-    const auto lines = read_lines(kArbLw);
-    const Named self = position_of(own);
-    if (lines && !lines->empty() && name17((*lines)[0]) == name17(self.name)) fsys::unlink(kArbLw);
 }
 
 // Reports a library status in the text of a failure and ends.

@@ -396,6 +396,22 @@ TEST_F(ProjtestTest, ATargetThatWaitsInTheChainEndsTheRun) {
     EXPECT_EQ(omni_.count("Run_Next_Program"), 0U);
 }
 
+// A failure end in a run that came back to the position that began the
+// chain ends that chain: its "Arb_LW" goes, or every later chain would
+// skip the question. Another position's stays.
+TEST_F(ProjtestTest, AFailureEndAfterTheChainCameBackRemovesItsChainFile) {
+    bind(kB, {kA});
+    spit(plan() / "dat0001.031", "C:\\SKELDAU\\W7\\D1\\dat0005.001\r\nSTAYBAR1\r\n");
+    for (const auto& [arb_lw, kept] : {std::pair{"RIEGEL B         ", false}, std::pair{"WAND X           ", true}}) {
+        spit(work() / "Arb_LW", std::string(arb_lw) + "\r\n");
+        const auto code = run(0);
+        ASSERT_TRUE(code.has_value()) << arb_lw;
+        EXPECT_NE(*code, 0);
+        EXPECT_EQ(fs::exists(work() / "Arb_LW"), kept) << arb_lw;
+    }
+    EXPECT_EQ(omni_.count("Run_Next_Program"), 0U);
+}
+
 TEST_F(ProjtestTest, KernelSourcesRunInPlaceAndAKernelThatSettlesNothingEnds) {
     bind(kB, {kK});
     // A kernel that does not export: the same finding after its run.
