@@ -19,6 +19,7 @@ struct PROJTEST {
     std::vector<BindRecord> records;  // the refreshed position's bindings, index 0 to count - 1
     std::vector<std::string> paths;   // their source paths (at most 259 characters)
     bool wrote_arb_lw = false;        // "Arb_LW" was written by this run
+    bool source_failed = false;       // a source this chain ran came back without reactions
 
     void reset() { *this = PROJTEST{}; }
 };

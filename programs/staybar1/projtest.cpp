@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <new>
 #include <optional>
 #include <span>
@@ -40,6 +41,10 @@ constexpr int32_t kPlanUnit = 55;
 constexpr int32_t kPlanSize = 200;  // positions of a plan: the rounds of one test
 constexpr std::size_t kMaxCallerPath = 80;
 constexpr std::size_t kMaxSmallFile = 64 * 1024;
+// The load files of the sources a chain ran for their missing reactions,
+// each followed by "|"; carried with the chain's programs in the
+// environment.
+constexpr const char* kChainSources = "SKD_CHAIN_SOURCES";
 
 using Path = std::array<char, kPath + 1>;
 
@@ -128,13 +133,25 @@ std::string name17(std::string_view n) {
     return t;
 }
 
+// Removes "Arb_LW" when it names this position: the chain it began ends
+// in this run.
+void drop_own_arb_lw(const std::string& own) {
+    if (!fsys::exists(kArbLw)) return;
+    const auto lines = read_lines(kArbLw);
+    const Named self = position_of(own);
+    if (lines && !lines->empty() && name17((*lines)[0]) == name17(self.name)) fsys::unlink(kArbLw);
+}
+
 // The end of a failed test: the undoing of what this run began (the chain
-// file it wrote, its position lock), the clean-up, the manager's signal and
-// a non-zero end.
+// file it wrote, or the one an earlier run of this position began the
+// chain with, its position lock), the clean-up, the manager's signal and a
+// non-zero end.
 [[noreturn]] void end_failed(bool signal = true) {
     if (projtest_area.wrote_arb_lw) {
         fsys::unlink(kArbLw);
         projtest_area.wrote_arb_lw = false;
+    } else {
+        drop_own_arb_lw(own_bind_file());
     }
     release_taken_lock();
     Endmsk();
@@ -168,6 +185,26 @@ int32_t program_digits(std::string_view code) {
         n = n * 10 + (code[k] - '0');
     }
     return n;
+}
+
+// True when this chain ran the source for its missing reactions before: it
+// came back without them, so it failed, and running it again would run the
+// two positions in turn for ever.
+bool chain_ran_for(std::string_view source) {
+    const char* env = std::getenv(kChainSources);
+    std::string_view rest = env != nullptr ? env : "";
+    while (!rest.empty()) {
+        const std::size_t bar = rest.find('|');
+        if (Projcmp(rest.substr(0, bar), source) == 0) return true;
+        rest.remove_prefix(bar == std::string_view::npos ? rest.size() : bar + 1);
+    }
+    return false;
+}
+
+void note_chain_runs_for(std::string_view source) {
+    const char* env = std::getenv(kChainSources);
+    const std::string list = std::string(env != nullptr ? env : "") + std::string(source) + "|";
+    ::setenv(kChainSources, list.c_str(), 1);
 }
 
 // Reports a library status in the text of a failure and ends.
@@ -430,8 +467,15 @@ void Projkern(std::string_view target, std::string_view other, const Text<30>& p
     Closan(kPlanUnit, flag);
     if (read != 0) fail("Error \"15\"", -4);
     compos.number = plan;
-    for (int32_t k = 0; k < 3; ++k) Posnsr(plan, k + 1, compos.names14[static_cast<std::size_t>(k)]);
-    compos.file1_name = Text<14>(compos.names14[0].view().substr(0, 8));
+    // The names in the order of every take-over: the listing (003) first,
+    // which the target's run opens as its listing, then 002 and the stem of
+    // the data file 001, which must never be listed over.
+    Text<14> f1, f2, f3;
+    Posnsr(plan, 1, f1);
+    Posnsr(plan, 2, f2);
+    Posnsr(plan, 3, f3);
+    compos.names14 = {f3, f2, Text<14>(f1.view().substr(0, 8))};
+    compos.file1_name = f1;
 
     const int32_t program_no = program_digits(second.code);
     if (program_no < 65) fail("Error \"17\"", -4);
@@ -466,7 +510,11 @@ void Projkern(std::string_view target, std::string_view other, const Text<30>& p
 void Projtest(Text<30>& program_name, const int32_t& mode) {
     if (mode == 1) {
         const std::string own31 = data_file(compos.number, 31);
-        if (!fsys::exists(own31)) return;
+        if (!fsys::exists(own31)) {
+            // Nobody waits for this run: the chain ends here.
+            ::unsetenv(kChainSources);
+            return;
+        }
         const auto lines = read_lines(own31);
         // A program name that does not fit is not a name to chain to.
         if (!lines || lines->size() < 2 || (*lines)[1].size() > 30) return;
@@ -496,11 +544,7 @@ void Projtest(Text<30>& program_name, const int32_t& mode) {
         const Named first = position_of(dependent);
         const Named second = position_of(source);
 
-        if ((status == 0 || status == -4 || status == -10 || status == -12) && fsys::exists(kArbLw)) {
-            const auto lines = read_lines(kArbLw);
-            const Named self = position_of(own);
-            if (lines && !lines->empty() && name17((*lines)[0]) == name17(self.name)) fsys::unlink(kArbLw);
-        }
+        if (status == 0 || status == -4 || status == -10 || status == -12) drop_own_arb_lw(own);
         switch (status) {
         case -13:
             refresh(dependent, source);
@@ -513,6 +557,17 @@ void Projtest(Text<30>& program_name, const int32_t& mode) {
             // A kernel that ran and left its source out of date again
             // would be started for ever.
             if (!kernel_source.empty() && Projcmp(kernel_source, source) == 0) fail("Error \"18\"", -4);
+            // A source that came back to this chain without reactions is
+            // not run again (one that still waits in it is a ring, which
+            // Projkern reports): this run goes on and fails for the load
+            // it cannot take over, and hands back like any failed run, so
+            // the chain unwinds.
+            if (chain_ran_for(source) && !fsys::exists(sibling(source, 31))) {
+                projtest_area.source_failed = true;
+                drop_own_arb_lw(own);
+                return;
+            }
+            if (!second.code.starts_with("C")) note_chain_runs_for(source);
             Projkern(source, dependent, program_name);
             if (!second.code.starts_with("C")) return;
             kernel_source = source;

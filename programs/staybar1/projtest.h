@@ -8,12 +8,17 @@
 //        load file; a dependent other than this position is then run
 //   -11  the source is run first: a program with a calculation kernel of
 //        its own ("C" codes) in place, then the test goes on; any other
-//        program by a chain away to it (Projkern)
+//        program by a chain away to it (Projkern). A source this chain ran
+//        already for its reactions (SKD_CHAIN_SOURCES, carried with the
+//        chain's programs) came back without them: it is not run again;
+//        PROJTEST::source_failed is set and the run goes on to fail for the
+//        load it cannot take over, so that it still hands back
 //   -12, -10, -4  reported (Projmsg mode 2) and the run ends
 //   0 and anything else: the calculation goes on.
 // "Arb_LW" in the current folder names the position whose run started the
 // chain; the test removes it when it names this position and nothing is
-// left to do.
+// left to do, or a source came back without reactions. Mode 1 without a
+// position to return to ends the chain: the sources it ran are forgotten.
 //
 // A chain away to another position keeps this position locked, and the
 // chain back hands the caller's lock on to it (keep_taken_lock_across_chain).

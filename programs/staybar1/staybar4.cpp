@@ -34,6 +34,7 @@
 #include "incl/comdru.h"
 #include "incl/compos.h"
 #include "incl/loadtype.h"
+#include "incl/projtest.h"
 #include "incl/stayba.h"
 #include "platform/omnilib/omnilib_linux.h"
 #include "platform/win/dospath.h"
@@ -166,7 +167,12 @@ void mark_calculated() {
 
 void arb1_vor(int32_t& status) {
     Text<30> program("staybar4.exe");
+    projtest_area.source_failed = false;
     Projtest(program, 0);
+    if (projtest_area.source_failed) {
+        status = kLoadMissing;
+        return;
+    }
     int32_t flag = -1;
     Arb1_io(flag);
     if (flag != 0) {

@@ -30,7 +30,9 @@ inline constexpr int32_t kModuleTimeoutSeconds = 120;
 // Writes the bound loads into "ARB1." ("Myd" from slot (1, 1, 2), "Nd" from
 // (1, 2, 1)). The new file is made in memory and put beside the old one,
 // then renamed over it; every other line stays as it was. status: 0, or
-// kLoadMissing / kInputNotUpdated, when the old file stays.
+// kLoadMissing / kInputNotUpdated, when the old file stays; kLoadMissing
+// also when the project test found a source of this chain still without
+// reactions.
 void arb1_vor(int32_t& status);
 // Starts the module "Modul_SB.Pif" (the executable modul_sb of the program
 // folder) hidden, in the current folder, after removing "ARB3." and

@@ -1221,8 +1221,9 @@ TEST_F(ToolRun, Staybar1CalculatesABracingPosition) {
 namespace {
 
 // The processes of this user whose environment holds the text (the
-// programs of one journey's chain, which run detached from rzman).
-int processes_with(const std::string& text) {
+// programs of one journey's chain, which run detached from rzman); each is
+// sent the signal unless it is 0.
+int processes_with(const std::string& text, int signal = 0) {
     int n = 0;
     for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
         const std::string name = e.path().filename().string();
@@ -1230,7 +1231,9 @@ int processes_with(const std::string& text) {
         std::error_code ec;
         if (!fs::exists(e.path() / "environ", ec)) continue;
         const std::string env = slurp(e.path() / "environ");
-        if (env.find(text) != std::string::npos) ++n;
+        if (env.find(text) == std::string::npos) continue;
+        ++n;
+        if (signal != 0) ::kill(static_cast<pid_t>(std::stoi(name)), signal);
     }
     return n;
 }
@@ -2011,6 +2014,7 @@ protected:
             const Ran r = rzman({"newpos", root_, "1", name, "STAYBAR1"});
             ASSERT_EQ(r.status, 0) << r.err;
         }
+        demo_ = demo;
         fs::copy_file(demo, plan() / "dat0001.001");
         fs::copy_file(demo, plan() / "dat0002.001");
         dos_clear_drives();
@@ -2065,7 +2069,9 @@ protected:
     }
     // Waits up to 20 s for the end of every program of this journey. One
     // program of a chain starts the next as it ends, so a moment without any
-    // is not the end: the chain has ended when none is seen for 0.5 s.
+    // is not the end: the chain has ended when none is seen for 0.5 s. A
+    // chain still running then fails the test and is ended, so that a chain
+    // that runs for ever cannot outlive it.
     void wait_all() {
         const std::string mine = "SKD_MISSING=" + missing_.string();
         int quiet = 0;
@@ -2074,6 +2080,16 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         EXPECT_EQ(processes_with(mine), 0) << "the chain has not ended";
+        end_chain();
+    }
+    // Ends every program of this journey, the ones a program starts as it
+    // is ended too.
+    void end_chain() const {
+        const std::string mine = "SKD_MISSING=" + missing_.string();
+        for (int quiet = 0, i = 0; quiet < 10 && i < 500; ++i) {
+            quiet = processes_with(mine, SIGKILL) == 0 ? quiet + 1 : 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     // What a run leaves that only a running chain may hold: locks, the chain
     // files of A and the name of the position waiting in the chain.
@@ -2096,8 +2112,22 @@ protected:
         return l.find("V1  =") == std::string::npos ? "" : l;
     }
 
+    // The end of a chain whose source A failed: neither is marked, B lists
+    // block 1095 (its bound load has no value; the listing is in the DOS
+    // code page) and no results, and nothing of the chain is left.
+    void expect_b_failed_for_its_load() const {
+        EXPECT_EQ(mark(1), "0");
+        EXPECT_EQ(mark(2), "0");
+        const std::string listing = slurp(plan() / "dat0002.003");
+        EXPECT_NE(listing.find("\r\n95  Eine "), std::string::npos) << listing;
+        EXPECT_EQ(results(2), "");
+        EXPECT_EQ(chain_leftovers(), "");
+        EXPECT_EQ(missing(), "");
+    }
+
     std::string root_;
     fs::path missing_;
+    fs::path demo_;  // the keyword file both positions start with
 };
 
 // B is started while A, whose V2 it takes over, was never calculated: after
@@ -2131,6 +2161,9 @@ TEST_F(Staybar1Chain, ASourceOutOfDateIsCalculatedFirstAndTheChainComesBack) {
     EXPECT_NEAR(bound_value(kB016), 13.86, 1e-3);
     const std::string listing = slurp(plan() / "dat0002.003");
     EXPECT_NE(listing.find("6.930"), std::string::npos) << listing;
+    // A's listing went into its listing file, not over its data file 001.
+    EXPECT_EQ(slurp(plan() / "dat0001.001"), slurp(demo_));
+    EXPECT_NE(slurp(plan() / "dat0001.003").find("POS.: WAND A"), std::string::npos);
     EXPECT_EQ(chain_leftovers(), "");
     EXPECT_EQ(missing(), "");
 }
@@ -2144,14 +2177,24 @@ TEST_F(Staybar1Chain, ASourceThatFailsLetsTheChainComeBackToAFailure) {
     setenv("SKD_MODUL_SB", "exit3", 1);
     const Ran r = start_b("box yes\n");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(mark(1), "0");
-    EXPECT_EQ(mark(2), "0");
-    const std::string listing = slurp(plan() / "dat0002.003");
-    // Block 1095: the bound load has no value (the listing is in the DOS code page).
-    EXPECT_NE(listing.find("\r\n95  Eine "), std::string::npos) << listing;
-    EXPECT_EQ(results(2), "");
-    EXPECT_EQ(chain_leftovers(), "");
-    EXPECT_EQ(missing(), "");
+    expect_b_failed_for_its_load();
+}
+
+// A's reactions cannot be written (its file 017 is a link out of the
+// drive, which the file layer refuses to follow or replace): A's run fails
+// and hands back to B, which finds A still without reactions. B does not
+// chain to A again, which would run the two in turn for ever, but fails on
+// the load it cannot take over. No lock and no chain file is left.
+TEST_F(Staybar1Chain, ASourceWhoseReactionsCannotBeWrittenIsNotChainedToAgain) {
+    bind(kB016, kA016, 0.5);
+    fs::create_symlink(fs::path("/nonexistent-skd-drive") / "dat0001.017", plan() / "dat0001.017");
+    const Ran r = start_b("box yes\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    // A was listed into its listing, its data file 001 kept.
+    ASSERT_TRUE(fs::exists(plan() / "dat0001.003"));
+    EXPECT_EQ(slurp(plan() / "dat0001.001"), slurp(demo_));
+    EXPECT_TRUE(fs::is_symlink(plan() / "dat0001.017"));
+    expect_b_failed_for_its_load();
 }
 
 // "No": B ends at once with 0, its lock given back, nothing of a chain

@@ -101,6 +101,7 @@ protected:
         set_shell(nullptr);
         set_omnilib(nullptr);
         unsetenv("SKD_CHAIN_LOCKS");
+        unsetenv("SKD_CHAIN_SOURCES");
         if (old_dir_.empty()) unsetenv("SKD_PROGRAM_DIR");
         else setenv("SKD_PROGRAM_DIR", old_dir_.c_str(), 1);
     }
@@ -251,6 +252,47 @@ TEST_F(ProjtestTest, AnUncalculatedSourceIsRunFirstAfterYes) {
     for (const auto& e : fs::directory_iterator(plan())) EXPECT_FALSE(fsys::is_temp_name(e.path().filename().string()));
 }
 
+// A source the chain already ran and that came back without its load file
+// failed: running it again would run the two positions in turn for ever.
+// The test goes on without a chain and says why the run must fail; a
+// source not run yet in the chain is run as ever, and the chain's end
+// forgets them all.
+TEST_F(ProjtestTest, ASourceTheChainRanAlreadyIsNotRunAgain) {
+    const std::string a017 = "C:\\SKELDAU\\W7\\D1\\dat0001.017";
+    bind(kB, {kA});
+    struct Case {
+        const char* arb_lw;  // "" for none
+        bool kept;
+    } cases[] = {{"RIEGEL B         ", false}, {"WAND X           ", true}, {"", false}};
+    for (const Case& c : cases) {
+        projtest_area.source_failed = false;
+        fs::remove(work() / "Arb_LW");
+        if (*c.arb_lw != '\0') spit(work() / "Arb_LW", std::string(c.arb_lw) + "\r\n");
+        setenv("SKD_CHAIN_SOURCES", ("C:\\SKELDAU\\W7\\D1\\DAT0009.017|" + a017 + "|").c_str(), 1);
+        EXPECT_EQ(run(0), std::nullopt) << c.arb_lw;
+        EXPECT_TRUE(projtest_area.source_failed) << c.arb_lw;
+        EXPECT_EQ(fs::exists(work() / "Arb_LW"), c.kept) << c.arb_lw;
+    }
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(omni_.count("Run_Next_Program"), 0U);
+    EXPECT_FALSE(fs::exists(plan() / "dat0001.031"));
+
+    // Another source of the chain: A is run, and noted.
+    projtest_area.source_failed = false;
+    spit(work() / "Arb_LW", "RIEGEL B         \r\n");
+    setenv("SKD_CHAIN_SOURCES", "C:\\SKELDAU\\W7\\D1\\dat0009.017|", 1);
+    EXPECT_EQ(run(0), 0);
+    EXPECT_FALSE(projtest_area.source_failed);
+    EXPECT_EQ(omni_.count("Run_Next_Program"), 1U);
+    EXPECT_EQ(std::string(std::getenv("SKD_CHAIN_SOURCES")), "C:\\SKELDAU\\W7\\D1\\dat0009.017|" + a017 + "|");
+
+    // The run back to nobody ends the chain.
+    compos.number = 2;
+    fs::remove(plan() / "dat0002.031");
+    EXPECT_EQ(run(1), std::nullopt);
+    EXPECT_EQ(std::getenv("SKD_CHAIN_SOURCES"), nullptr);
+}
+
 TEST_F(ProjtestTest, TheChainAwayKeepsThePositionLockedAndAFailureEndGivesItBack) {
     // The real locks, and a stand-in for A's program that runs until it is
     // ended.
@@ -351,6 +393,22 @@ TEST_F(ProjtestTest, ATargetThatWaitsInTheChainEndsTheRun) {
     // The chain file this run wrote is gone again; A's files are A's.
     EXPECT_FALSE(fs::exists(work() / "Arb_LW"));
     EXPECT_FALSE(fs::exists(plan() / "dat0001.030"));
+    EXPECT_EQ(omni_.count("Run_Next_Program"), 0U);
+}
+
+// A failure end in a run that came back to the position that began the
+// chain ends that chain: its "Arb_LW" goes, or every later chain would
+// skip the question. Another position's stays.
+TEST_F(ProjtestTest, AFailureEndAfterTheChainCameBackRemovesItsChainFile) {
+    bind(kB, {kA});
+    spit(plan() / "dat0001.031", "C:\\SKELDAU\\W7\\D1\\dat0005.001\r\nSTAYBAR1\r\n");
+    for (const auto& [arb_lw, kept] : {std::pair{"RIEGEL B         ", false}, std::pair{"WAND X           ", true}}) {
+        spit(work() / "Arb_LW", std::string(arb_lw) + "\r\n");
+        const auto code = run(0);
+        ASSERT_TRUE(code.has_value()) << arb_lw;
+        EXPECT_NE(*code, 0);
+        EXPECT_EQ(fs::exists(work() / "Arb_LW"), kept) << arb_lw;
+    }
     EXPECT_EQ(omni_.count("Run_Next_Program"), 0U);
 }
 
