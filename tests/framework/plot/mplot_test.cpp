@@ -2,12 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <chrono>
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/win/fsys.h"
 #include "plot_fixture.h"
 
 namespace {
@@ -126,6 +135,101 @@ TEST_F(MetafileTest, MarginsSetThePlotAreaAndTheFrameInTheScreenConfiguration) {
     EXPECT_EQ(f.recs[1].lines[0], "0 240. -216. 180.");
     // Value 7 := rows - bottom: the frame reaches 30 rows below the page.
     EXPECT_EQ(lines_of(root() / "bconf")[4], "1 55 80 1 25 80");
+}
+
+// A drawing reads the screen configuration only when the file changed
+// since this process last read or wrote it; every change from outside
+// between two drawings is seen: rewritten in place with the same size (also
+// within the clock tick of the last reading, with the time of change put
+// back), replaced by another file with the same size and time, or another
+// folder in the path table.
+TEST_F(MetafileTest, TheScreenConfigurationIsReadAgainWhenItChanged) {
+    const fs::path conf = root() / "bconf";
+    int opens = 0;
+    fsys::set_fault_hook([&](const fsys::CallInfo& c) {
+        std::string name(c.name);
+        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (c.call == fsys::Call::open && name.find("bconf") != std::string::npos) ++opens;
+        return 0;
+    });
+    // Two clock ticks of the file times and more.
+    auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
+    auto draw = [&] {
+        Metini(11, "bild.met", 8, 9.0F, 0.0F, 0.0F, 0.0F);
+        Metend();
+    };
+    // The configuration with another number of grid columns, line 5 as a
+    // drawing with the left margin 9 writes it.
+    auto with_columns = [](const fs::path& file, int columns) {
+        std::vector<std::string> lines = lines_of(file);
+        lines.at(4) = "10 25 80 1 25 " + std::to_string(columns);
+        std::string bytes;
+        for (const std::string& l : lines) bytes += l + "\r\n";
+        return bytes;
+    };
+    auto in_place = [](const fs::path& file, const std::string& bytes) {
+        std::ofstream(file, std::ios::binary | std::ios::in | std::ios::out) << bytes;
+    };
+    auto time_of = [](const fs::path& file) {
+        struct stat st {};
+        EXPECT_EQ(::stat(file.c_str(), &st), 0);
+        return st.st_mtim;
+    };
+    auto put_time = [](const fs::path& file, const timespec& t) {
+        const timespec both[2] = {t, t};
+        EXPECT_EQ(::utimensat(AT_FDCWD, file.c_str(), both, 0), 0);
+    };
+
+    draw();
+    settle();
+    draw();
+    opens = 0;
+    draw();
+    EXPECT_EQ(opens, 0) << "an unchanged configuration is read again";
+
+    struct Change {
+        const char* what;
+        std::function<void(int columns)> make;
+    };
+    const std::vector<Change> changes{
+        {"in place", [&](int columns) { in_place(conf, with_columns(conf, columns)); }},
+        {"in place within the tick of the reading",
+         [&](int columns) {
+             testfiles::spit(conf, with_columns(conf, columns - 1));
+             const timespec t = time_of(conf);
+             draw();
+             in_place(conf, with_columns(conf, columns));
+             put_time(conf, t);
+         }},
+        {"by another file",
+         [&](int columns) {
+             const timespec t = time_of(conf);
+             const fs::path other = root() / "bconf.neu";
+             testfiles::spit(other, with_columns(conf, columns));
+             put_time(other, t);
+             fs::rename(other, conf);
+         }},
+        {"by another folder",
+         [&](int columns) {
+             fs::create_directories(root() / "ANDERS");
+             testfiles::spit(root() / "ANDERS" / "bconf", with_columns(conf, columns));
+             set_path_entry(8, "C:\\ANDERS\\");
+         }},
+    };
+    int columns = 81;
+    for (const Change& c : changes) {
+        settle();
+        draw();
+        draw();
+        c.make(columns);
+        draw();
+        EXPECT_FLOAT_EQ(metcom.margin_left, 9.0F * 240.0F / static_cast<float>(columns)) << c.what;
+        const fs::path used = c.what == changes.back().what ? root() / "ANDERS" / "bconf" : conf;
+        EXPECT_EQ(lines_of(used).at(4), "10 25 " + std::to_string(columns) + " 1 25 " + std::to_string(columns))
+            << c.what;
+        ++columns;
+    }
+    fsys::set_fault_hook({});
 }
 
 TEST(McrealTest, ValueLinesAreShortened) {
