@@ -5,17 +5,24 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <array>
+#include <bit>
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "framework/files/layout.h"
+#include "framework/plot/plotnum.h"
 #include "platform/win/fsys.h"
 #include "plot_fixture.h"
 
@@ -251,6 +258,60 @@ TEST(McrealTest, ValueLinesAreShortened) {
         {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, "1. 2. 3. 4. 5. 6. 7. 8. 9. 10."},
     };
     for (const Case& c : cases) EXPECT_EQ(mcreal_line(c.v), c.line);
+}
+
+// The value line as the general writer gives it: the ten G15.7 fields of
+// one statement, each field's number with its blanks removed, "0" for a
+// number strtod reads as 0, and a fixed form without its trailing zeros.
+std::string value_line_by_the_layout(std::span<const float> values) {
+    std::vector<LayoutItem> items;
+    for (float v : values) items.emplace_back(plotnum::finite(v));
+    const std::string fields = layout_write(Layout::parse("(10G15.7)"), items).front();
+    std::string out;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string f = fields.substr(i * 15, 15);
+        const std::size_t b = f.find_first_not_of(' ');
+        std::string number = f.substr(b, f.find(' ', b) - b);
+        if (std::strtod(number.c_str(), nullptr) == 0.0) {
+            number = "0";
+        } else if (number.size() < 4 || number[number.size() - 4] != 'E') {
+            number.erase(number.find_last_not_of('0') + 1);
+        }
+        out += (i > 0 ? " " : "") + number;
+    }
+    return out;
+}
+
+// Every value line is the general writer's, for the carries of the rounding
+// (9.9999995 and its neighbours at each power), exact halves, the switch
+// between the fixed and the exponent form, signs, the smallest and largest
+// floats, and lines of random floats of every exponent.
+TEST(McrealTest, ValueLinesAreTheShortenedFieldsOfTheGeneralWriter) {
+    std::vector<float> edge{0.0F, -0.0F, 0.5F, 1234567.5F, 0.125F, 0.0625F, 8388607.5F,
+                            std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
+                            std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min()};
+    for (int p = -40; p <= 38; ++p) {
+        const float at = static_cast<float>(9.9999995 * std::pow(10.0, p));
+        for (float v : {at, std::nextafter(at, 0.0F), std::nextafter(at, std::numeric_limits<float>::infinity()), static_cast<float>(std::pow(10.0, p))}) {
+            edge.push_back(v);
+            edge.push_back(-v);
+        }
+    }
+    for (std::size_t i = 0; i < edge.size(); i += 10) {
+        const std::span<const float> line(edge.data() + i, std::min<std::size_t>(10, edge.size() - i));
+        ASSERT_EQ(mcreal_line(line), value_line_by_the_layout(line)) << line.front();
+    }
+    std::mt19937 random(20261227);
+    std::array<float, 10> line{};
+    for (int n = 0; n < 20000; ++n) {
+        for (float& v : line) {
+            do {
+                v = std::bit_cast<float>(static_cast<uint32_t>(random()));
+            } while (!std::isfinite(v));
+            if (n % 2 == 0) v = std::ldexp(std::fmod(v, 1.0F), static_cast<int>(random() % 60) - 30);  // near 1
+        }
+        ASSERT_EQ(mcreal_line(line), value_line_by_the_layout(line)) << n;
+    }
 }
 
 TEST_F(MetafileTest, TextRecordsCarryTheirCountInAtLeastTwoColumns) {
