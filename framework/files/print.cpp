@@ -1,7 +1,10 @@
 #include "framework/files/print.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "framework/files/layout.h"
 #include "framework/files/openan.h"
 #include "framework/files/units.h"
+#include "platform/win/fsys.h"
 
 namespace {
 
@@ -123,12 +127,74 @@ int32_t Fnwz7(const int32_t& count, std::string_view text) {
 
 namespace {
 
+// What a file looked like on disk: which file, its size and its times. A
+// stamp is settled when the file's last change lies before the clock tick
+// in which the stamp was taken: every later change of the file then gives
+// it another change time, so an equal settled stamp means the same bytes.
+// A stamp taken in the tick of the change (or on a file system that keeps
+// whole seconds only, within two seconds of it) is not trusted.
+struct FileStamp {
+    bool settled = false;
+    std::string path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{}, ctime{};
+
+    bool same_file(const FileStamp& o) const {
+        return path == o.path && dev == o.dev && ino == o.ino && size == o.size && equal(mtime, o.mtime) &&
+               equal(ctime, o.ctime);
+    }
+    static bool equal(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+};
+
+int64_t nanoseconds(const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; }
+
+// The stamp of the DOS path now; false when the file cannot be looked at.
+bool take_stamp(const std::string& dos_path, FileStamp& stamp) {
+    struct stat st {};
+    if (fsys::stat(dos_path, st) != 0) return false;
+    stamp.path = dos_path;
+    stamp.dev = st.st_dev;
+    stamp.ino = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.mtime = st.st_mtim;
+    stamp.ctime = st.st_ctim;
+    timespec now{}, tick{};
+    if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 || ::clock_getres(CLOCK_REALTIME_COARSE, &tick) != 0) {
+        stamp.settled = false;
+        return true;
+    }
+    const int64_t last = std::max(nanoseconds(stamp.mtime), nanoseconds(stamp.ctime));
+    const bool whole_seconds = stamp.mtime.tv_nsec == 0 && stamp.ctime.tv_nsec == 0;
+    const int64_t margin = whole_seconds ? int64_t{2000000000} : nanoseconds(tick);
+    stamp.settled = last + margin <= nanoseconds(now);
+    return true;
+}
+
+// The stamp of the DOS path as it was before and is after a reading of it;
+// unsettled when the file changed in between or cannot be looked at.
+FileStamp stamp_around(const std::string& dos_path, const FileStamp& before, bool had_before) {
+    FileStamp after;
+    if (!had_before || !before.settled || !take_stamp(dos_path, after) || !after.same_file(before))
+        after.settled = false;
+    return after;
+}
+
+// The DOS path of "bconf" in path-table entry 8.
+std::string bconf_path() {
+    std::string full;
+    openan_full_path(8, 5, "bconf", full);
+    return full;
+}
+
 // What the words of the configuration text gave: the lines as read, the
 // lines and values after reading the words (a real word's line has its
 // control characters blanked), and the status. A text read again with the
 // same lines gives the same, so the words are read once for them.
 struct BconfParse {
     bool valid = false;
+    FileStamp stamp;  // the file as this reading found it
     std::array<Text<QWMETA::kLineLen>, QWMETA::kBconfLines> read{}, lines{};
     std::array<int32_t, QWMETA::kValues> value{};
     int32_t status = iostat::ok;
@@ -163,10 +229,33 @@ int32_t bconf_words() {
     return status;
 }
 
+// The words of the last reading, into qwmeta.
+void take_last_bconf(const BconfParse& last) {
+    qwmeta.bconf = last.lines;
+    for (const BconfWords& w : kBconfWords) {
+        for (int32_t i = 0; i < w.count; ++i) {
+            const auto v = static_cast<std::size_t>(w.first_value + i - 1);
+            qwmeta.value[v] = last.value[v];
+        }
+    }
+}
+
 }  // namespace
 
+// A file that has not changed since this process last read it whole is
+// not read again: its lines and words are those of that reading.
 void Lbconf(int32_t& status, const int32_t& unit, const int32_t& /*spare*/) {
     int32_t flag = 0;
+    BconfParse& last = last_bconf_parse();
+    const std::string path = bconf_path();
+    FileStamp before;
+    const bool had_before = take_stamp(path, before);
+    if (had_before && last.valid && last.stamp.settled && last.stamp.same_file(before)) {
+        take_last_bconf(last);
+        status = last.status;
+        Closan(unit, flag);
+        return;
+    }
     Openan(unit, flag, 5, "bconf", open_old, form_formatted, access_sequential, 0, 8, 0);
     status = iostat::ok;
     for (auto& line : qwmeta.bconf) {
@@ -175,15 +264,9 @@ void Lbconf(int32_t& status, const int32_t& unit, const int32_t& /*spare*/) {
         const int32_t io = read_fmt(unit, "(A)", line);
         if (io != iostat::ok) status = io;
     }
-    BconfParse& last = last_bconf_parse();
+    const int32_t read = status;
     if (last.valid && last.read == qwmeta.bconf) {
-        qwmeta.bconf = last.lines;
-        for (const BconfWords& w : kBconfWords) {
-            for (int32_t i = 0; i < w.count; ++i) {
-                const auto v = static_cast<std::size_t>(w.first_value + i - 1);
-                qwmeta.value[v] = last.value[v];
-            }
-        }
+        take_last_bconf(last);
         if (status == iostat::ok) status = last.status;
     } else {
         last.read = qwmeta.bconf;
@@ -195,6 +278,8 @@ void Lbconf(int32_t& status, const int32_t& unit, const int32_t& /*spare*/) {
         if (status == iostat::ok) status = words;
     }
     Closan(unit, flag);
+    // Only a whole reading stands for the file.
+    last.stamp = stamp_around(path, before, had_before && read == iostat::ok);
 }
 
 int32_t Idp13(int32_t& value, const int32_t& k, const int32_t& n, std::string_view line) {
@@ -349,11 +434,42 @@ std::vector<std::string> bconf_file_lines() {
     return lines;
 }
 
+namespace {
+
+// The lines this process last found "bconf" holding, with the file's stamp
+// around that reading.
+struct BconfHeld {
+    std::vector<std::string> lines;
+    FileStamp stamp;
+};
+
+BconfHeld& last_bconf_held() {
+    static BconfHeld h;
+    return h;
+}
+
+}  // namespace
+
 void Sbconf(int32_t& status, const int32_t& unit, const int32_t& /*spare*/) {
     int32_t flag = 0;
+    BconfHeld& last = last_bconf_held();
+    std::vector<std::string> lines = bconf_file_lines();
+    const std::string path = bconf_path();
+    FileStamp before;
+    const bool had_before = take_stamp(path, before);
+    // The same text again leaves the file as it is; a file unchanged since
+    // it was last found holding these lines is not read again.
+    if (had_before && last.stamp.settled && last.stamp.same_file(before) && last.lines == lines) {
+        status = iostat::ok;
+        Closan(unit, flag);
+        return;
+    }
     Openan(unit, flag, 5, "bconf", open_old, form_formatted, access_sequential, 0, 8, 0);
-    // The same text again leaves the file as it is.
-    status = replace_unit_lines(unit, bconf_file_lines(), true);
+    status = replace_unit_lines(unit, lines, true);
+    // A file left as it was holds the lines; a replaced one is compared
+    // once more by the next writing before it is trusted.
+    last.stamp = stamp_around(path, before, had_before && status == iostat::ok);
+    last.lines = std::move(lines);
 }
 
 void Bcget(const int32_t& i, int32_t& value) { value = qwmeta.int_value(i); }

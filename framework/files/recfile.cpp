@@ -169,6 +169,13 @@ public:
 
     int32_t truncate(int64_t length) override {
         if (!writable_) return iostat::access_denied;
+        // A file that already ends there is not cut: the call changes
+        // nothing, and a file system may take a file cut to nothing as one
+        // being replaced and write it out when it is closed.
+        if (length == size_) {
+            struct stat sb {};
+            if (::fstat(fd_, &sb) == 0 && static_cast<int64_t>(sb.st_size) == length) return iostat::ok;
+        }
         if (int32_t st = flush(); st != iostat::ok) return st;
         if (const int e = fsys::truncate(fd_, length, name_); e != 0) return write_status(e);
         size_ = length;

@@ -59,37 +59,6 @@ void turned(float x, float y, float a, float& xo, float& yo) {
     yo = plotnum::finite(x * s + y * c);
 }
 
-// Whether a number of a value line is 0 as strtod reads it. A number of
-// digits, point, sign and exponent is 0 when its digits before the exponent
-// are; anything else (a field of asterisks reads nothing) goes to strtod.
-bool names_zero(const std::string& s) {
-    bool plain = true, mantissa = true, digit = false;
-    for (std::size_t i = 0; i < s.size() && plain; ++i) {
-        const char c = s[i];
-        if (c == 'E' || ((c == '+' || c == '-') && i > 0)) {
-            mantissa = false;
-        } else if (c >= '0' && c <= '9') {
-            if (mantissa && c != '0') return false;
-            digit = digit || mantissa;
-        } else if (c != '.' && c != '-' && c != '+') {
-            plain = false;
-        }
-    }
-    if (plain && digit) return true;
-    char* end = nullptr;
-    return std::strtod(s.c_str(), &end) == 0.0;
-}
-
-// The shortened form of one number of a value line (its blanks removed).
-std::string shorten(std::string_view number) {
-    const std::string s(number);
-    if (names_zero(s)) return "0";
-    if (s.size() >= 4 && s[s.size() - 4] == 'E') return s;
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == '0') --n;
-    return s.substr(0, n);
-}
-
 // The text of a drawn dimension: count characters and the raised digit.
 void draw_text_at(float x, float y, std::string_view text) {
     Mmove(x, y);
@@ -517,26 +486,48 @@ void Mmasli(std::span<const float> lengths, const int32_t& n, const float& x, co
 
 // ---- value lines --------------------------------------------------------
 
+namespace {
+
+// The G15.7 field of a finite value without its blanks, its zeros after the
+// last digit of the fixed form dropped (the exponent form stays as it is);
+// "0" for zero. A float's field never overflows: the fixed form takes at
+// most 9 of its 11 columns, the exponent form (E+xx) 13 of 15.
+void append_short_g15_7(std::string& out, float value) {
+    constexpr int32_t kDigits = 7;
+    const LayoutDecimal r = round_decimal(std::fabs(double{value}), false, kDigits);
+    if (r.zero()) {
+        out += '0';
+        return;
+    }
+    if (std::signbit(value)) out += '-';
+    const std::string& d = r.digits;
+    if (r.exp >= 0 && r.exp <= kDigits) {
+        const auto whole = static_cast<std::size_t>(r.exp);
+        std::size_t end = d.size();
+        while (end > whole && d[end - 1] == '0') --end;
+        out.append(d, 0, whole);
+        out += '.';
+        out.append(d, whole, end - whole);
+        return;
+    }
+    out += '.';
+    out += d;
+    out += 'E';
+    out += r.exp < 0 ? '-' : '+';
+    const int32_t x = r.exp < 0 ? -r.exp : r.exp;
+    if (x < 10) out += '0';
+    out += std::to_string(x);
+}
+
+}  // namespace
+
 std::string mcreal_line(std::span<const float> values) {
     const std::size_t n = std::min<std::size_t>(values.size(), kMaxValues);
-    // The fields of all values in one statement, 15 columns each.
-    std::array<LayoutItem, kMaxValues> items{};
-    for (std::size_t i = 0; i < n; ++i) items[i] = plotnum::finite(values[i]);
-    std::string fields;
-    try {
-        thread_local const Layout g15 = Layout::parse("(10G15.7)");
-        fields = layout_write(g15, std::span<const LayoutItem>(items.data(), n)).front();
-    } catch (const LayoutError&) {
-        fields.clear();  // written as 0
-    }
     std::string out;
+    out.reserve(n * 14);
     for (std::size_t i = 0; i < n; ++i) {
-        // The number is the field's one word.
-        const std::string_view f = i * 15 < fields.size() ? std::string_view(fields).substr(i * 15, 15) : "";
-        const std::size_t b = f.find_first_not_of(' ');
-        const std::string_view number = b == std::string_view::npos ? std::string_view("0") : f.substr(b, f.find(' ', b) - b);
         if (i > 0) out += ' ';
-        out += shorten(number);
+        append_short_g15_7(out, plotnum::finite(values[i]));
     }
     return out;
 }

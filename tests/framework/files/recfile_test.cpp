@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/win/fsys.h"
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 using namespace std::string_view_literals;
@@ -433,6 +435,43 @@ TEST_F(RecordFileTest, FormattedWritingCutsAndAppends) {
         ASSERT_EQ(f->write_line("NEU"), iostat::ok) << c.what;
         ASSERT_EQ(f->close(), iostat::ok);
         EXPECT_EQ(read_file(p), text_bytes(c.after)) << c.what;
+    }
+}
+
+// A file that already ends where the writing begins is not cut (the cut
+// would be a call of its own, and a file cut to nothing may be written out
+// at its closing); a file longer on the disk than when it was opened, as
+// another writer left it, is still cut.
+TEST_F(RecordFileTest, WritingWhereTheFileEndsCutsNothing) {
+    struct Case {
+        const char* what;
+        bool there;
+        std::string added_after_opening;
+        int calls;  // the writing calls on the file: the cut and the line
+    };
+    const std::vector<Case> cases = {
+        {"a new file", false, "", 1},
+        {"an empty file", true, "", 1},
+        {"an empty file another writer added to", true, "fremd\r\n", 2},
+    };
+    for (const Case& c : cases) {
+        const fs::path p = dir_ / "t";
+        fs::remove(p);
+        if (c.there) write_file(p, {});
+        int calls = 0;
+        fsys::set_fault_hook([&](const fsys::CallInfo& i) {
+            if (i.call == fsys::Call::write && i.name == "t") ++calls;
+            return 0;
+        });
+        auto f = open(p, OpenStatus::Unknown, Form::Formatted, Access::Sequential);
+        if (!c.added_after_opening.empty()) {
+            std::ofstream(p, std::ios::binary | std::ios::app) << c.added_after_opening;
+        }
+        ASSERT_EQ(f->write_line("NEU"), iostat::ok) << c.what;
+        ASSERT_EQ(f->close(), iostat::ok) << c.what;
+        fsys::set_fault_hook({});
+        EXPECT_EQ(read_file(p), text_bytes("NEU\r\n")) << c.what;
+        EXPECT_EQ(calls, c.calls) << c.what;
     }
 }
 

@@ -2,12 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <bit>
+#include <cctype>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <limits>
+#include <random>
+#include <span>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "framework/files/layout.h"
+#include "framework/plot/plotnum.h"
+#include "platform/win/fsys.h"
 #include "plot_fixture.h"
 
 namespace {
@@ -128,6 +144,101 @@ TEST_F(MetafileTest, MarginsSetThePlotAreaAndTheFrameInTheScreenConfiguration) {
     EXPECT_EQ(lines_of(root() / "bconf")[4], "1 55 80 1 25 80");
 }
 
+// A drawing reads the screen configuration only when the file changed
+// since this process last read or wrote it; every change from outside
+// between two drawings is seen: rewritten in place with the same size (also
+// within the clock tick of the last reading, with the time of change put
+// back), replaced by another file with the same size and time, or another
+// folder in the path table.
+TEST_F(MetafileTest, TheScreenConfigurationIsReadAgainWhenItChanged) {
+    const fs::path conf = root() / "bconf";
+    int opens = 0;
+    fsys::set_fault_hook([&](const fsys::CallInfo& c) {
+        std::string name(c.name);
+        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (c.call == fsys::Call::open && name.find("bconf") != std::string::npos) ++opens;
+        return 0;
+    });
+    // Two clock ticks of the file times and more.
+    auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
+    auto draw = [&] {
+        Metini(11, "bild.met", 8, 9.0F, 0.0F, 0.0F, 0.0F);
+        Metend();
+    };
+    // The configuration with another number of grid columns, line 5 as a
+    // drawing with the left margin 9 writes it.
+    auto with_columns = [](const fs::path& file, int columns) {
+        std::vector<std::string> lines = lines_of(file);
+        lines.at(4) = "10 25 80 1 25 " + std::to_string(columns);
+        std::string bytes;
+        for (const std::string& l : lines) bytes += l + "\r\n";
+        return bytes;
+    };
+    auto in_place = [](const fs::path& file, const std::string& bytes) {
+        std::ofstream(file, std::ios::binary | std::ios::in | std::ios::out) << bytes;
+    };
+    auto time_of = [](const fs::path& file) {
+        struct stat st {};
+        EXPECT_EQ(::stat(file.c_str(), &st), 0);
+        return st.st_mtim;
+    };
+    auto put_time = [](const fs::path& file, const timespec& t) {
+        const timespec both[2] = {t, t};
+        EXPECT_EQ(::utimensat(AT_FDCWD, file.c_str(), both, 0), 0);
+    };
+
+    draw();
+    settle();
+    draw();
+    opens = 0;
+    draw();
+    EXPECT_EQ(opens, 0) << "an unchanged configuration is read again";
+
+    struct Change {
+        const char* what;
+        std::function<void(int columns)> make;
+    };
+    const std::vector<Change> changes{
+        {"in place", [&](int columns) { in_place(conf, with_columns(conf, columns)); }},
+        {"in place within the tick of the reading",
+         [&](int columns) {
+             testfiles::spit(conf, with_columns(conf, columns - 1));
+             const timespec t = time_of(conf);
+             draw();
+             in_place(conf, with_columns(conf, columns));
+             put_time(conf, t);
+         }},
+        {"by another file",
+         [&](int columns) {
+             const timespec t = time_of(conf);
+             const fs::path other = root() / "bconf.neu";
+             testfiles::spit(other, with_columns(conf, columns));
+             put_time(other, t);
+             fs::rename(other, conf);
+         }},
+        {"by another folder",
+         [&](int columns) {
+             fs::create_directories(root() / "ANDERS");
+             testfiles::spit(root() / "ANDERS" / "bconf", with_columns(conf, columns));
+             set_path_entry(8, "C:\\ANDERS\\");
+         }},
+    };
+    int columns = 81;
+    for (const Change& c : changes) {
+        settle();
+        draw();
+        draw();
+        c.make(columns);
+        draw();
+        EXPECT_FLOAT_EQ(metcom.margin_left, 9.0F * 240.0F / static_cast<float>(columns)) << c.what;
+        const fs::path used = c.what == changes.back().what ? root() / "ANDERS" / "bconf" : conf;
+        EXPECT_EQ(lines_of(used).at(4), "10 25 " + std::to_string(columns) + " 1 25 " + std::to_string(columns))
+            << c.what;
+        ++columns;
+    }
+    fsys::set_fault_hook({});
+}
+
 TEST(McrealTest, ValueLinesAreShortened) {
     struct Case {
         std::vector<float> v;
@@ -147,6 +258,60 @@ TEST(McrealTest, ValueLinesAreShortened) {
         {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, "1. 2. 3. 4. 5. 6. 7. 8. 9. 10."},
     };
     for (const Case& c : cases) EXPECT_EQ(mcreal_line(c.v), c.line);
+}
+
+// The value line as the general writer gives it: the ten G15.7 fields of
+// one statement, each field's number with its blanks removed, "0" for a
+// number strtod reads as 0, and a fixed form without its trailing zeros.
+std::string value_line_by_the_layout(std::span<const float> values) {
+    std::vector<LayoutItem> items;
+    for (float v : values) items.emplace_back(plotnum::finite(v));
+    const std::string fields = layout_write(Layout::parse("(10G15.7)"), items).front();
+    std::string out;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string f = fields.substr(i * 15, 15);
+        const std::size_t b = f.find_first_not_of(' ');
+        std::string number = f.substr(b, f.find(' ', b) - b);
+        if (std::strtod(number.c_str(), nullptr) == 0.0) {
+            number = "0";
+        } else if (number.size() < 4 || number[number.size() - 4] != 'E') {
+            number.erase(number.find_last_not_of('0') + 1);
+        }
+        out += (i > 0 ? " " : "") + number;
+    }
+    return out;
+}
+
+// Every value line is the general writer's, for the carries of the rounding
+// (9.9999995 and its neighbours at each power), exact halves, the switch
+// between the fixed and the exponent form, signs, the smallest and largest
+// floats, and lines of random floats of every exponent.
+TEST(McrealTest, ValueLinesAreTheShortenedFieldsOfTheGeneralWriter) {
+    std::vector<float> edge{0.0F, -0.0F, 0.5F, 1234567.5F, 0.125F, 0.0625F, 8388607.5F,
+                            std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
+                            std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min()};
+    for (int p = -40; p <= 38; ++p) {
+        const float at = static_cast<float>(9.9999995 * std::pow(10.0, p));
+        for (float v : {at, std::nextafter(at, 0.0F), std::nextafter(at, std::numeric_limits<float>::infinity()), static_cast<float>(std::pow(10.0, p))}) {
+            edge.push_back(v);
+            edge.push_back(-v);
+        }
+    }
+    for (std::size_t i = 0; i < edge.size(); i += 10) {
+        const std::span<const float> line(edge.data() + i, std::min<std::size_t>(10, edge.size() - i));
+        ASSERT_EQ(mcreal_line(line), value_line_by_the_layout(line)) << line.front();
+    }
+    std::mt19937 random(20261227);
+    std::array<float, 10> line{};
+    for (int n = 0; n < 20000; ++n) {
+        for (float& v : line) {
+            do {
+                v = std::bit_cast<float>(static_cast<uint32_t>(random()));
+            } while (!std::isfinite(v));
+            if (n % 2 == 0) v = std::ldexp(std::fmod(v, 1.0F), static_cast<int>(random() % 60) - 30);  // near 1
+        }
+        ASSERT_EQ(mcreal_line(line), value_line_by_the_layout(line)) << n;
+    }
 }
 
 TEST_F(MetafileTest, TextRecordsCarryTheirCountInAtLeastTwoColumns) {
