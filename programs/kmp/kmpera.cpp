@@ -32,13 +32,8 @@ void erase(int32_t kind, const std::vector<std::size_t>& confirmed) {
 
 void Kmpera(const Text<9>& index_name, const Text<9>&) {
     KmpTable& t = kmp_table();
-    int32_t count = 0;
     std::size_t first = 0;
-    for (int32_t k = t.n - 1; k >= 0; --k) {
-        if (t.marks[static_cast<std::size_t>(k)] != 1) continue;
-        ++count;
-        first = static_cast<std::size_t>(k);
-    }
+    const int32_t count = t.marked(first);
     if (count == 0) {
         Kpmeld(kKmpNothingMarked);
         return;

@@ -36,6 +36,18 @@ struct KmpTable {
     std::array<int32_t, kEntries> marks{};
     int32_t n = 0;
     void reset() { *this = KmpTable{}; }
+    // How many entries are marked (1); first := the index of the first of
+    // them (0 when none is).
+    int32_t marked(std::size_t& first) const {
+        int32_t count = 0;
+        first = 0;
+        for (int32_t k = n - 1; k >= 0; --k) {
+            if (marks[static_cast<std::size_t>(k)] != 1) continue;
+            ++count;
+            first = static_cast<std::size_t>(k);
+        }
+        return count;
+    }
 };
 KmpTable& kmp_table();
 

@@ -153,13 +153,8 @@ bool kmp_same_folder(std::string_view a, std::string_view b) {
 
 void Kmpsav(const Text<9>& index_name, const Text<9>& data_name) {
     KmpTable& t = kmp_table();
-    int32_t count = 0;
     std::size_t first = 0;
-    for (int32_t k = t.n - 1; k >= 0; --k) {
-        if (t.marks[static_cast<std::size_t>(k)] != 1) continue;
-        ++count;
-        first = static_cast<std::size_t>(k);
-    }
+    const int32_t count = t.marked(first);
     if (count == 0) {
         Kpmeld(kKmpNothingMarked);
         return;
