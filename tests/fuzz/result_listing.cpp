@@ -47,8 +47,11 @@ std::string bytes_of(int32_t unit) {
     return std::string(f->memory_bytes()->begin(), f->memory_bytes()->end());
 }
 
-void check(const std::string& listing, const std::string& form) {
+// input: the work file's bytes. Its texts (names, titles) are listed as
+// they stand, so a "NaN" or "Inf" that the input holds itself may show.
+void check(std::string_view input, const std::string& listing, const std::string& form) {
     for (const std::string_view bad : {"NaN", "Inf"}) {
+        if (input.find(bad) != std::string_view::npos) continue;
         if (listing.find(bad) != std::string::npos || form.find(bad) != std::string::npos) std::abort();
     }
     std::size_t at = 0;
@@ -99,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     } catch (const ProgramExit&) {
         std::abort();  // the listing never ends the program
     }
-    check(bytes_of(kListUnit), bytes_of(kFormUnit));
+    check(std::string_view(reinterpret_cast<const char*>(data), size), bytes_of(kListUnit), bytes_of(kFormUnit));
     close_all_units();
     return 0;
 }
