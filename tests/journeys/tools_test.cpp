@@ -1238,6 +1238,19 @@ int processes_with(const std::string& text, int signal = 0) {
     return n;
 }
 
+// Waits up to 20 s for the end of every program whose environment holds the
+// text and says how many are left. One program of a chain starts the next
+// as it ends, so a moment without any is not the end: the chain has ended
+// when none is seen for 0.5 s.
+int wait_chain_end(const std::string& text) {
+    int quiet = 0;
+    for (int i = 0; i < 400 && quiet < 10; ++i) {
+        quiet = processes_with(text) == 0 ? quiet + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return processes_with(text);
+}
+
 // Appends an entry of that name and type with `layers` layers to the pair
 // in the folder, each layer with that text (blank by default).
 void add_component(std::string_view folder, ComponentKind kind, const char* name, int32_t types, int32_t layers = 1,
@@ -1290,10 +1303,7 @@ TEST_F(ToolRun, Kalon1ChainsKmpWhichErasesTwoWallsAndChainsBack) {
     EXPECT_EQ(r.status, 0) << r.err;
     // KMP and the second KALON1 run detached: the chain has ended when no
     // process of this journey is left.
-    for (int i = 0; i < 200 && processes_with("SKD_MISSING=" + missing.string()) > 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_EQ(processes_with("SKD_MISSING=" + missing.string()), 0);
+    EXPECT_EQ(wait_chain_end("SKD_MISSING=" + missing.string()), 0);
     std::vector<ComponentIndexFile> entries;
     ASSERT_EQ(list_entries(folder, ComponentKind::walls, entries), 0);
     std::vector<std::string> names;
@@ -1687,11 +1697,16 @@ TEST_F(Kalon2Run, InTheWindowTheRunEndsWithoutAQuestion) {
     // is left alone, as in the window's own tests.
     const fs::path leaks = fs::path(SKD_FIXTURES) / ".." / "platform" / "qt" / "lsan.supp";
     // One X server at a time: "xvfb-run -a" of two tests at once can pick
-    // the same display (the window's screenshot test takes the same lock).
+    // the same display (the window's screenshot test takes the same lock);
+    // the programs do not hold the lock, so one left running blocks no
+    // later test. Without a session bus to reach, the window libraries do
+    // not try to start one: a start forked from the program's bus thread
+    // can hang under the address sanitizer.
     const Ran r = run("/usr/bin/timeout",
-                      {"-k", "5", "90", "flock", (fs::path(SKD_BUILD_DIR) / "xvfb.lock").string(), "xvfb-run", "-a",
-                       "-s", "-screen 0 1024x768x24", "env",
-                       "XDG_RUNTIME_DIR=" + run_dir.string(), "QT_QPA_PLATFORM=xcb", "SKD_SHELL=qt",
+                      {"-k", "5", "90", "flock", "-o", (fs::path(SKD_BUILD_DIR) / "xvfb.lock").string(), "xvfb-run",
+                       "-a", "-s", "-screen 0 1024x768x24", "env", "XDG_RUNTIME_DIR=" + run_dir.string(),
+                       "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (run_dir / "no-bus").string(), "QT_QPA_PLATFORM=xcb",
+                       "SKD_SHELL=qt",
                        "LSAN_OPTIONS=suppressions=" + leaks.string() + ":print_suppressions=0", kRzman.string(),
                        "start", root_, "KALON2.EXE", "WAND NORD"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -1751,11 +1766,7 @@ TEST_F(ToolRun, KmpPrintsAndResumesItsScreen) {
     setenv("SKD_MISSING", missing.c_str(), 1);
     setenv("SKD_SCRIPT_KMP", (k1.string() + ":" + k2.string()).c_str(), 1);
     setenv("SKD_SCRIPT_KALON1", menu.c_str(), 1);
-    const auto wait_for_chain = [&] {
-        for (int i = 0; i < 200 && processes_with("SKD_MISSING=" + missing.string()) > 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    };
+    const auto wait_for_chain = [&] { wait_chain_end("SKD_MISSING=" + missing.string()); };
     Ran r = rzman({"start", root, "KMP.EXE"});
     EXPECT_EQ(r.status, 0) << r.err;
     wait_for_chain();
@@ -1826,9 +1837,7 @@ TEST_F(ToolRun, KmpCopiesThroughTheDriveMap) {
         setenv("SKD_SCRIPT_KALON1", menu.c_str(), 1);
         const Ran r = rzman({"start", root, "KMP.EXE"});
         EXPECT_EQ(r.status, 0) << r.err;
-        for (int i = 0; i < 200 && processes_with("SKD_MISSING=" + missing.string()) > 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        wait_chain_end("SKD_MISSING=" + missing.string());
     };
     const auto names = [](std::string_view f) {
         std::vector<ComponentIndexFile> entries;
@@ -2067,19 +2076,11 @@ protected:
         wait_all();
         return r;
     }
-    // Waits up to 20 s for the end of every program of this journey. One
-    // program of a chain starts the next as it ends, so a moment without any
-    // is not the end: the chain has ended when none is seen for 0.5 s. A
-    // chain still running then fails the test and is ended, so that a chain
-    // that runs for ever cannot outlive it.
+    // Waits for the end of every program of this journey. A chain still
+    // running then fails the test and is ended, so that a chain that runs
+    // for ever cannot outlive it.
     void wait_all() {
-        const std::string mine = "SKD_MISSING=" + missing_.string();
-        int quiet = 0;
-        for (int i = 0; i < 400 && quiet < 10; ++i) {
-            quiet = processes_with(mine) == 0 ? quiet + 1 : 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        EXPECT_EQ(processes_with(mine), 0) << "the chain has not ended";
+        EXPECT_EQ(wait_chain_end("SKD_MISSING=" + missing_.string()), 0) << "the chain has not ended";
         end_chain();
     }
     // Ends every program of this journey, the ones a program starts as it
@@ -2464,10 +2465,7 @@ protected:
         setenv("SKD_SCRIPT_KMP", script.c_str(), 1);
         setenv("SKD_SCRIPT_KALON1", menu.c_str(), 1);
         const Ran r = rzman({"start", root_, "KMP.EXE"});
-        for (int i = 0; i < 200 && processes_with("SKD_MISSING=" + missing_.string()) > 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        EXPECT_EQ(processes_with("SKD_MISSING=" + missing_.string()), 0) << "the chain has not ended";
+        EXPECT_EQ(wait_chain_end("SKD_MISSING=" + missing_.string()), 0) << "the chain has not ended";
         return r;
     }
     // How the chained KALON1 ended ("-" when it did not run).
